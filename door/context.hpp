@@ -1,0 +1,71 @@
+// The door context: the machine seams and every record of one door instance.
+// Subsystems are plain functions taking `Door&`.
+#pragma once
+
+#include "common/configuration.hpp"
+#include "door/download/transfer_state.hpp"
+#include "door/exchange/chat_state.hpp"
+#include "door/exchange/exchange_state.hpp"
+#include "door/exchange/one_liner_state.hpp"
+#include "door/exchange/text_flow_state.hpp"
+#include "door/paging/paging_state.hpp"
+#include "door/screen/input_state.hpp"
+#include "door/screen/macro_state.hpp"
+#include "door/screen/terminal_state.hpp"
+#include "door/screen/window_state.hpp"
+#include "door/serial/serial_state.hpp"
+#include "door/session/session_state.hpp"
+
+namespace gabbler {
+
+namespace platform {
+class Clock;
+class Files;
+class Console;
+class Line;
+class Environment;
+class Idle;
+class Shell;
+class Speaker;
+}  // namespace platform
+
+// The machine underneath. Every pointer is set before the door starts; tests point them
+// at fakes.
+struct DoorPlatform {
+  platform::Clock* clock = nullptr;
+  platform::Files* files = nullptr;
+  platform::Console* console = nullptr;
+  platform::Line* line = nullptr;
+  platform::Environment* environment = nullptr;
+  platform::Idle* idle = nullptr;
+  platform::Shell* shell = nullptr;
+  platform::Speaker* speaker = nullptr;
+};
+
+struct Door {
+  DoorPlatform os;
+  Configuration config;
+  SessionState session;
+  SerialState serial;
+  TerminalState terminal;
+  ExchangeState exchange;
+  ChatState chat;
+  TextFlowState flow;
+  OneLinerState oneLiner;
+  WindowState windows;
+  InputState input;
+  MacroState macros;
+  TransferState transfer;
+  PagingState paging;
+};
+
+// Thrown by exitDoor (and so by fatalError) once the door has finished its way out;
+// main() turns it into the process exit status.
+struct DoorExit {
+  int errorlevel;
+};
+
+// True in the gb386 build.
+extern const bool is386Edition;
+
+}  // namespace gabbler

@@ -1,0 +1,8 @@
+// The chat record last read and the member table.
+#pragma once
+
+namespace gabbler {
+
+struct ChatState {};
+
+}  // namespace gabbler

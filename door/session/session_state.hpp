@@ -1,0 +1,123 @@
+// The door's session settings: who the caller is, his line, time and terminal, and the
+// control flags every subsystem looks at.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gabbler {
+
+struct SessionState {
+  // --- start-up and command line ---
+  std::string homeDir;              // ends in "/"
+  int16_t lineNumber = 0;
+  std::string lineText = "0";
+  std::string firstName, lastName;  // at most 20 characters each after the checks
+  std::string userToken;
+  std::string fullName;
+  std::string city;
+  int32_t securityLevel = 0;
+  int32_t timeLeft = -1;            // seconds; -1 = no value yet
+  int16_t userScreenLines = 24;
+  int16_t terminalMode = 0;         // 0 ASCII, 1 ANSI, 2 Avatar, 99 local console
+  int16_t localRows = 25;
+  int16_t localColumns = 80;        // "/W"
+  bool localView = false;
+  bool timeFrozen = false;          // "/("
+  bool downloadsOff = false;        // "/)"
+  bool pageShellOff = false;        // "/="
+  bool asciiPromptOff = false;      // "/-"
+  bool reasonAsked = false;         // "/?"
+  bool sysopChatStart = false;      // "/Y" or "/Z"
+  bool pageAtStart = false;         // "/Z"
+  bool useHandlesSwitch = false;    // "/H"
+  bool viewAtStart = false;         // "/O"
+  bool inactivitySwitchOff = false; // "/."
+  int16_t directChat = 0;           // "/#" or "/%"
+  bool directChatSoft = false;      // "/%"
+  std::string exitInfoDir;          // "/7"
+  std::string bbsEnvDir;
+  std::string dropFileGabbler = "GABBLER1.DEF";
+  std::string dropFileDorinfo = "DORINFO1.DEF";
+  std::string dropFileDoorSys = "DOOR.SYS";
+  std::string spyListFile = "GBSPY.CTL";
+  std::string noPageFile = "GBNOPAGE.CTL";
+  std::string page24File = "GB24PAGE.CTL";
+  std::string noChatFile = "GBNOCHAT.CTL";
+  bool spyListGiven = false, noPageGiven = false, page24Given = false, noChatGiven = false;
+  std::string logFileName = "GABBLER.ERR";
+  std::string spyFileName = "GABBLER.ERR";
+  int32_t sessionStartTick = 0;
+  int32_t lastActivityTick = 0;
+  bool fatalStop = false;
+  std::string userDoesPrefix;       // "USERDOES." with its directory, or empty
+  int weekday = 0;                  // 0 = Sunday
+  int32_t transferBlockSize = 1024;
+  int16_t transferBlockCount = 1;
+
+  // --- serial settings (the line) ---
+  int16_t commPort = 0;
+  std::string commPortText;
+  int32_t commSpeed = 0;
+  std::string speedText = "0";
+  bool localMode = true;
+  bool leaveFossilHot = false;      // " FHOT"
+  bool sendXon = false;             // " SXON"
+  bool receiveXon = false;          // " RXON"
+  bool ctsRts = false;              // " CTS"
+
+  // --- caller data ---
+  std::string handle;
+  std::array<std::string, 4> userFlags{};  // sets A..D, 8 characters "X"/"-"
+  int32_t downloadsCount = 0, downloadKb = 0, uploadsCount = 0, uploadKb = 0, kbToday = 0;
+  int32_t dailyKbLimit = -1;
+  int32_t kbRatio = 0, fileRatio = 0;
+  int32_t messagesPosted = 0;
+  int16_t minutesUsedToday = 0;
+  int16_t minutesTotalToday = 0;
+  int16_t pagesMade = 0;
+  bool userPaged = false;
+  bool recordRead = false;
+  bool callerDataFound = false;
+  std::string userRecordPath;       // the user-record file that was read
+
+  // --- session loop ---
+  std::string lastKey;
+  int16_t menuLevel = 0;
+  bool inChat = false;
+  bool exitRequested = false;
+  bool leaving = false;
+  std::string userDoesFile;
+
+  // --- time limits, semaphores and exit ---
+  int32_t lastScanTick = 0;
+  bool warnedTwoMinutes = false, warnedOneMinute = false, warnedInactivity = false;
+  bool messageWaiting = false;
+  std::string fileToShow;
+  bool showingMessage = false;
+  bool ownNodeFileStuck = false;
+  int32_t windowReminderTick = 0;
+  int16_t exitReason = 0;           // 0 normal, 13 inactivity, 14 out of time, 15 carrier lost
+  bool abruptExit = false;
+  int32_t sessionKb = 0;
+  int16_t inactivityTimeout = 300;  // the session's copy, after "/." and the remote rule
+
+  // --- control files ---
+  bool notAllowed = false;
+  bool page24Hours = false;
+  bool noPaging = false;
+  bool spyMode = false;             // spy logging on for this instance
+  bool spyFromControlFile = false;  // GBSPY.CTL or event 16, ends with the chat
+  std::vector<std::string> fixedSubject;  // index 0 = chat A
+
+  // --- sysop console ---
+  bool screensDiffer = false;
+  uint8_t savedKeyboardFlags = 0;
+
+  // --- paging ---
+  std::string pageReason;
+};
+
+}  // namespace gabbler

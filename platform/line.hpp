@@ -1,0 +1,38 @@
+// The Line seam: the connection to the caller (see door/serial for the door's side).
+// Low-level, non-blocking primitives only; tick limits and messages live above it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace gabbler::platform {
+
+class Line {
+ public:
+  virtual ~Line() = default;
+  virtual bool carrier() = 0;
+  virtual size_t available() = 0;                     // bytes ready to read now
+  virtual size_t read(char* buffer, size_t max) = 0;  // never blocks
+  virtual size_t write(const char* data, size_t count) = 0;  // never blocks; bytes accepted
+  virtual bool outputEmpty() = 0;
+  virtual void purgeInput() = 0;
+  virtual void purgeOutput() = 0;
+  virtual void setDtr(bool on) = 0;
+  virtual int pollDescriptor() const = 0;  // -1 when there is none
+};
+
+// No line at all (local mode): carrier always present, nothing arrives, nothing is sent.
+class NoLine : public Line {
+ public:
+  bool carrier() override { return true; }
+  size_t available() override { return 0; }
+  size_t read(char*, size_t) override { return 0; }
+  size_t write(const char*, size_t count) override { return count; }
+  bool outputEmpty() override { return true; }
+  void purgeInput() override {}
+  void purgeOutput() override {}
+  void setDtr(bool) override {}
+  int pollDescriptor() const override { return -1; }
+};
+
+}  // namespace gabbler::platform
