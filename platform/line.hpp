@@ -35,4 +35,30 @@ class NoLine : public Line {
   int pollDescriptor() const override { return -1; }
 };
 
+// Tests: records what is sent, hands out queued input, carrier under test control.
+class RecordingLine : public Line {
+ public:
+  std::string sent;
+  std::string input;
+  bool carrierOn = true;
+  bool dtr = true;
+  bool carrier() override { return carrierOn; }
+  size_t available() override { return input.size(); }
+  size_t read(char* buffer, size_t max) override {
+    size_t n = input.size() < max ? input.size() : max;
+    input.copy(buffer, n);
+    input.erase(0, n);
+    return n;
+  }
+  size_t write(const char* data, size_t count) override {
+    sent.append(data, count);
+    return count;
+  }
+  bool outputEmpty() override { return true; }
+  void purgeInput() override { input.clear(); }
+  void purgeOutput() override {}
+  void setDtr(bool on) override { dtr = on; }
+  int pollDescriptor() const override { return -1; }
+};
+
 }  // namespace gabbler::platform
