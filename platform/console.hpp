@@ -111,6 +111,7 @@ class CellConsole : public Console {
   int cursorRow() const override { return cursorRow_; }
   int cursorColumn() const override { return cursorColumn_; }
   void showCursor(bool visible) override { cursorVisible_ = visible; }
+  bool cursorShown() const { return cursorVisible_; }
   void print(std::string_view text, uint8_t attr) override;
   void refresh() override {}
   uint8_t keyboardFlags() const override { return keyFlags_; }

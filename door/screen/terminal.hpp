@@ -2,6 +2,7 @@
 // ASCII) and on the local screen while the sysop watches.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "door/context.hpp"
@@ -23,6 +24,16 @@ constexpr int localCursorOn = 32;
 constexpr int localCursorOff = 33;
 }  // namespace control
 
+// Colour codes besides the plain PC colours 2 to 15.
+namespace colour {
+constexpr int normalCyan = 20;    // cyan, and the terminal's colours reset
+constexpr int whiteOnGreen = 50;  // title names and status messages
+constexpr int whiteOnBlue = 51;   // menu bar, prompts, information block
+}  // namespace colour
+
+// Performs one colour or screen code: tracked cursor and colour first, then the local
+// screen (while localView is on), then the caller's bytes for his terminal mode. Does
+// nothing at all while the carrier is lost.
 void terminalControl(Door& door, int code);
 inline void setColour(Door& door, int colour) { terminalControl(door, colour); }
 inline void clearScreen(Door& door) { terminalControl(door, control::clearScreen); }
@@ -37,9 +48,17 @@ inline void eraseLeft(Door& door) { terminalControl(door, control::eraseLeft); }
 inline void localCursorOn(Door& door) { terminalControl(door, control::localCursorOn); }
 inline void localCursorOff(Door& door) { terminalControl(door, control::localCursorOff); }
 
+// Text (code page 437 bytes) at the tracked cursor; the column moves by its length.
 void printText(Door& door, const std::string& text);
+// Text at the tracked cursor and a line end. On the caller's last line outside a chat the
+// screen is cleared first, so the output goes on at the top.
 void printLine(Door& door, const std::string& text);
+// Text at (row, column), 1-based; an ASCII caller gets the text alone.
 void printAt(Door& door, int row, int column, const std::string& text);
+// Sets the mode flags from terminalMode and, while the local view is off, tells the sysop.
 void announceTerminalMode(Door& door);
+
+// The local screen attribute of every local write: background x 16 + foreground.
+uint8_t localAttribute(const Door& door);
 
 }  // namespace gabbler
