@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -173,6 +174,8 @@ void Caller::connect(int fd) {
   hangUp();
   fd_ = fd;
   peerClosed_ = false;
+  struct stat info {};
+  isSocket_ = fstat(fd_, &info) == 0 && S_ISSOCK(info.st_mode);
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   fcntl(fd_, F_SETFD, FD_CLOEXEC);
 }
@@ -263,7 +266,9 @@ void Caller::pumpFor(int ms) {
 bool Caller::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
     if (fd_ < 0) return false;
-    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    // A socket whose peer left must not raise SIGPIPE in the test process.
+    ssize_t n = isSocket_ ? send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                          : write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(size_t(n));
       continue;

@@ -97,6 +97,7 @@ class Caller {
   ScreenModel screen_;
   int fd_ = -1;
   bool peerClosed_ = false;
+  bool isSocket_ = false;
   pid_t pid_ = -1;
   int pidFd_ = -1;
   int exitStatus_ = stillRunning;
