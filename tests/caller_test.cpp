@@ -147,7 +147,7 @@ TEST(CallerTest, ScreenModelFollowsCursesOnAnAnsiTerminal) {
   ASSERT_TRUE(c.start(o)) << c.error();
   auto picture = [](const caller::ScreenModel& s) {
     std::string out;
-    for (int r = 1; r <= s.rows(); ++r) out += platform::cp437ToUtf8(s.rowTrimmed(r)) + "\n";
+    for (int r = 1; r <= s.rows(); ++r) out += s.rowTrimmed(r) + "\n";
     return out;
   };
   for (int step = 0; step <= 4; ++step) {
@@ -161,7 +161,7 @@ TEST(CallerTest, ScreenModelFollowsCursesOnAnAnsiTerminal) {
         20000);
     ASSERT_TRUE(same) << "caller's screen:\n"
                       << c.screen().dump() << "curses' screen:\n"
-                      << (dir.exists(file) ? dir.read(file) : "(none)");
+                      << (dir.exists(file) ? platform::cp437ToUtf8(dir.read(file)) : "(none)");
     if (step == 0) {
       EXPECT_EQ(c.screen().cell(1, 1).ch, 0xDA);  // frame corner
       EXPECT_EQ(c.screen().cell(5, 3).fg, 12);    // bold red

@@ -2,7 +2,8 @@
 // against what curses really sends. It draws in steps (each started by a key from the
 // caller): frames and colours, a scrolled region, inserted and deleted lines, erasing,
 // the bottom-right corner, a cleared screen. Before each refresh it writes its own idea of
-// the screen, one UTF-8 line per row with trailing blanks cut, to DIR/step<N>.txt.
+// the screen, one line of code page 437 per row with trailing blanks cut, to
+// DIR/step<N>.txt.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <locale.h>
@@ -10,23 +11,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "tools/caller/screen_model.hpp"
 
-std::string utf8(wchar_t w) {
-  std::string out;
-  auto u = uint32_t(w);
-  if (u < 0x80) {
-    out += char(u);
-  } else if (u < 0x800) {
-    out += char(0xC0 | (u >> 6));
-    out += char(0x80 | (u & 0x3F));
-  } else {
-    out += char(0xE0 | (u >> 12));
-    out += char(0x80 | ((u >> 6) & 0x3F));
-    out += char(0x80 | (u & 0x3F));
-  }
-  return out;
-}
+namespace {
 
 void dump(const std::string& dir, int step) {
   std::string path = dir + "/step" + std::to_string(step) + ".txt";
@@ -42,7 +29,7 @@ void dump(const std::string& dir, int step) {
       short pair;
       mvin_wch(r, c, &cell);
       getcchar(&cell, text, &attrs, &pair, nullptr);
-      row += utf8(text[0] ? text[0] : L' ');
+      row += char(gabbler::caller::unicodeToCp437(text[0] ? char32_t(text[0]) : U' '));
     }
     row.erase(row.find_last_not_of(' ') + 1);
     std::fprintf(f, "%s\n", row.c_str());
