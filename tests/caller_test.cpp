@@ -172,5 +172,21 @@ TEST(CallerTest, ScreenModelFollowsCursesOnAnAnsiTerminal) {
   EXPECT_EQ(c.waitExit(), 0);
 }
 
+TEST(CallerCommandTest, RunsItsStepsAndPrintsTheScreen) {
+  auto ok = test::runProgram(
+      test::buildPath("gbcaller"),
+      {"--rows", "5", "--wait", "name?", "--type", "Bo\\x62\\n", "--", "/bin/sh", "-c",
+       "printf 'name? '; read -r n; printf '\\033[3;4Hhi %s' \"$n\"; exit 4"});
+  EXPECT_EQ(ok.exitCode, 0) << ok.output;
+  EXPECT_NE(ok.output.find("gbcaller: exit status 4"), std::string::npos) << ok.output;
+  EXPECT_NE(ok.output.find("\n   hi Bob\n"), std::string::npos) << ok.output;
+
+  auto missed = test::runProgram(test::buildPath("gbcaller"),
+                                 {"--timeout", "1", "--wait", "never", "--", "/bin/sh", "-c",
+                                  "printf x; sleep 5"});
+  EXPECT_EQ(missed.exitCode, 1) << missed.output;
+  EXPECT_EQ(test::runProgram(test::buildPath("gbcaller"), {"--rows"}).exitCode, 2);
+}
+
 }  // namespace
 }  // namespace gabbler

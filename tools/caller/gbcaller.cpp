@@ -37,7 +37,8 @@ const char* usage =
     "  --quiet MS               until no output came for MS milliseconds\n"
     "  --hangup                 drop the line (carrier loss)\n"
     "  --screen                 print the screen now\n"
-    "Exit status: 0 when every wait was met, 1 otherwise, 2 on a usage error.\n";
+    "A missed wait hangs up. Exit status: 0 when every wait was met, 1 otherwise, 2 on a\n"
+    "usage error.\n";
 
 std::string unescape(const std::string& s) {
   std::string out;
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (result != 0) caller.hangUp();  // a missed wait ends the call: no point waiting more
   if (caller.pid() > 0) {
     int status = caller.waitExit(exitTimeoutMs);
     if (status == gabbler::caller::stillRunning) {
@@ -227,7 +229,7 @@ int main(int argc, char** argv) {
     caller.pumpFor(0);
   }
   if (raw)
-    std::fputs(escapeBytes(caller.raw()).c_str(), stdout);
+    std::printf("%s\n", escapeBytes(caller.raw()).c_str());
   else
     printScreen(caller);
   return result;
