@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
+#include <thread>
 
 #include "door/session/checks.hpp"
 #include "door/session/exit.hpp"
@@ -250,7 +252,7 @@ TEST(Startup, TransferBlocksFollowTheLineSpeed) {
   }
 }
 
-TEST(Log, FallsBackQuietlyAndEchoesWhileTheViewIsOff) {
+TEST(Log, EchoesWhileTheViewIsOff) {
   DoorFixture f;
   f.door.session.logFileName = f.dir / "LOGS/GB.LOG";  // no such directory
   f.door.config.logMode = 7;                            // and no style: nothing is written
@@ -263,6 +265,25 @@ TEST(Log, FallsBackQuietlyAndEchoesWhileTheViewIsOff) {
   f.door.session.localView = true;
   showLocal(f.door, "not shown");
   EXPECT_EQ(f.console.lines.back(), "! stop");
+}
+
+TEST(Log, DoorsSharingALogNeverMixTheirLines) {
+  test::TempDir dir;
+  const std::string path = dir / "SHARED.LOG";
+  auto writer = [&](const std::string& name) {
+    DoorFixture f;
+    f.door.session.logFileName = path;
+    f.door.session.localView = true;
+    for (int i = 0; i < 400; ++i) writeLog(f.door, name + std::string(60, '.') + std::to_string(i));
+  };
+  std::thread first(writer, "first");
+  std::thread second(writer, "second");
+  first.join();
+  second.join();
+  const auto lines = logLines(dir.read("SHARED.LOG"));
+  ASSERT_EQ(lines.size(), 800u);
+  for (const std::string& l : lines)
+    EXPECT_TRUE(std::regex_match(l, std::regex("> 21:14:09  (first|second)\\.{60}\\d+"))) << l;
 }
 
 TEST(Log, FatalErrorWithTheViewOnWaitsForEnter) {

@@ -346,6 +346,27 @@ TEST(UserRecord, RecordGoneAtExit) {
   }
 }
 
+TEST(UserRecord, RecordHeldByTheBbsIsLeftAlone) {
+  DoorFixture f;
+  f.door.config.bbsType = 1;
+  f.door.session.exitInfoDir = f.dir.path();
+  f.door.session.logFileName = f.dir / "TEST.LOG";
+  const std::string image = recordFor(layoutCases[0]);
+  f.dir.write("EXITINFO.BBS", image);
+  std::string nameText;
+  ASSERT_TRUE(readBbsUserRecord(f.door, nameText));
+  f.door.session.userPaged = true;
+  platform::PosixFiles other;
+  platform::Handle held = platform::noHandle;
+  ASSERT_EQ(other.open(f.dir / "EXITINFO.BBS", platform::Access::read, platform::Share::denyWrite,
+                       platform::openExisting, held),
+            0);
+  writeBackUserRecord(f.door);
+  other.close(held);
+  EXPECT_EQ(f.dir.read("EXITINFO.BBS"), image);
+  EXPECT_NE(f.dir.read("TEST.LOG").find("Error 32 opening " + (f.dir / "EXITINFO.BBS")), std::string::npos);
+}
+
 TEST(UserRecord, NothingWrittenWithoutARecordRead) {
   DoorFixture f;
   f.door.config.bbsType = 1;

@@ -2,7 +2,6 @@
 
 #include "common/text.hpp"
 #include "door/session/log.hpp"
-#include "platform/console.hpp"
 
 namespace gabbler {
 
@@ -37,8 +36,7 @@ void showInfoBlock(Door& door) {
   printBulletLine(door, separator);
   printBulletLine(door, "Press ALT-I for Info on keys available for the Sysop");
   if (c.holidayMode == 1) {
-    door.os.console->printLine("> Sysop on Holiday is ON, use GBSETUP to turn it OFF.");
-    door.os.console->refresh();
+    printPlainLine(door, "> Sysop on Holiday is ON, use GBSETUP to turn it OFF.");
   }
 }
 

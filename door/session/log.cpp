@@ -81,16 +81,14 @@ void fatalError(Door& door, const std::string& text) {
 }
 
 void showLocal(Door& door, const std::string& text) {
-  if (door.session.localView) return;
-  platform::Console& console = *door.os.console;
-  console.printLine((door.session.fatalStop ? "! " : bulletPrefix) + text);
-  console.refresh();
+  if (!door.session.localView) printPlainLine(door, (door.session.fatalStop ? "! " : bulletPrefix) + text);
 }
 
-void printBulletLine(Door& door, const std::string& text) {
-  platform::Console& console = *door.os.console;
-  console.printLine(bulletPrefix + text);
-  console.refresh();
+void printBulletLine(Door& door, const std::string& text) { printPlainLine(door, bulletPrefix + text); }
+
+void printPlainLine(Door& door, const std::string& text) {
+  door.os.console->printLine(text);
+  door.os.console->refresh();
 }
 
 }  // namespace gabbler

@@ -45,7 +45,7 @@ void startDoor(Door& door, const std::string& commandTail) {
   Configuration& c = door.config;
   s.sessionStartTick = door.os.clock->ticks();
   s.lastActivityTick = s.sessionStartTick;
-  door.os.console->printLine("");
+  printPlainLine(door, "");
 
   detectEnvironment(door, commandTail);
   readConfiguration(door);

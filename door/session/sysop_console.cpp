@@ -25,7 +25,7 @@ void toggleView(Door& door) {
                              "  local Gabbler for yourself in another task.",
                              "  If you do not want this to happen next time just put your screen in",
                              "  43 line (or more) mode. Gabbler will use the screen as-is."})
-      door.os.console->printLine(line);
+      printPlainLine(door, line);
     return;
   }
   door.os.console->clear();

@@ -3,7 +3,6 @@
 #include "common/text.hpp"
 #include "door/session/log.hpp"
 #include "door/session/text_file.hpp"
-#include "platform/console.hpp"
 #include "platform/files.hpp"
 
 namespace gabbler {
@@ -38,10 +37,7 @@ std::string superBbsList(Door& door, const std::string& name, const std::string&
   if (door.config.bbsType != 4) return {};
   const std::string path = door.os.files->resolve(door.session.bbsEnvDir + name);
   if (!door.os.files->fileExists(path)) return {};
-  if (!door.session.localView) {
-    door.os.console->printLine("> Using " + name + " instead of " + ours);
-    door.os.console->refresh();
-  }
+  if (!door.session.localView) printPlainLine(door, "> Using " + name + " instead of " + ours);
   return path;
 }
 

@@ -8,7 +8,6 @@
 #include "door/session/log.hpp"
 #include "door/session/numbers.hpp"
 #include "door/session/text_file.hpp"
-#include "platform/console.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 
@@ -228,7 +227,7 @@ bool readBbsUserRecord(Door& door, std::string& nameText) {
   if (!base) return false;
   const std::string path = door.os.files->resolve(s.exitInfoDir + userRecordName(c.bbsType, s.lineText));
   if (!door.os.files->fileExists(path)) {
-    door.os.console->printLine("! Unable to find " + path);
+    printPlainLine(door, "! Unable to find " + path);
     return false;
   }
   // SuperBBS leaves the time to the command line when it gives one.
