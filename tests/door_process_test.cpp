@@ -14,14 +14,21 @@ namespace gabbler {
 namespace {
 
 using test::logLines;
+using test::RunResult;
 using test::TempDir;
 
-using test::RunResult;
-
 RunResult runGabbler(const TempDir& dir, const std::vector<std::string>& args,
-               std::map<std::string, std::string> env = {}) {
+                     std::map<std::string, std::string> env = {}) {
   if (!env.count("GABBLER")) env["GABBLER"] = dir.path();
   return test::runProgram(test::buildPath("gabbler"), args, env, dir.path());
+}
+
+// An installation for a Remote Access 2.x BBS.
+void installRemoteAccess2(const TempDir& dir) {
+  Configuration c = test::testConfiguration(dir.path());
+  c.bbsType = 1;
+  c.raVersion = 1;
+  test::install(dir, c);
 }
 
 // Runs the door and expects a fatal stop logged as the first line of `logName`.
@@ -112,10 +119,7 @@ TEST(DoorProcess, NoUserName) {
 
 TEST(DoorProcess, UserRecordShorterThanItsLayout) {
   TempDir dir;
-  Configuration c = test::testConfiguration(dir.path());
-  c.bbsType = 1;
-  c.raVersion = 1;
-  test::install(dir, c);
+  installRemoteAccess2(dir);
   const std::string shortRecord(700, 'x');
   dir.write("RA/EXITINFO.BBS", shortRecord);
   // The caller data is read before the log is named: the line goes to GABBLER.ERR.
@@ -156,10 +160,7 @@ TEST(DoorProcess, LocalSessionInBothLogStyles) {
 
 TEST(DoorProcess, LocalSessionWritesTheRecordBack) {
   TempDir dir;
-  Configuration c = test::testConfiguration(dir.path());
-  c.bbsType = 1;
-  c.raVersion = 1;
-  test::install(dir, c);
+  installRemoteAccess2(dir);
   std::mt19937 random(99);
   std::string record(1500, '\0');
   for (char& ch : record) ch = char(random());

@@ -1,5 +1,7 @@
 #include "door/session/command_line.hpp"
 
+#include <algorithm>
+
 #include "common/text.hpp"
 #include "door/session/log.hpp"
 #include "door/session/numbers.hpp"

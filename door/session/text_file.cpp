@@ -14,10 +14,10 @@ int forEachTextLine(Door& door, const std::string& path,
   char buffer[4096];
   int64_t position = 0;
   std::string line;
-  bool pending = false;      // a line has started (possibly empty) and not been handed out
-  bool afterCr = false;      // the previous byte was a CR: an LF now belongs to it
-  bool going = true;       // the visitor wants more
-  bool endMark = false;    // a ^Z was met
+  bool pending = false;  // characters of a line not handed out yet
+  bool afterCr = false;  // the previous byte was a CR: an LF now belongs to it
+  bool going = true;     // the visitor wants more
+  bool endMark = false;  // a ^Z was met
   while (going && !endMark) {
     size_t got = 0;
     err = files.read(h, position, buffer, sizeof buffer, got);
