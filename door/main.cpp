@@ -1,4 +1,5 @@
 // GABBLER: one door instance for one caller on one line.
+#include <exception>
 #include <string>
 
 #include "door/context.hpp"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   }
   platform::PosixClock clock;
   platform::PosixFiles files;
+  // Started by a BBS, standard output may be the caller's line: nothing local goes there.
   platform::HeadlessConsole console(false);
   platform::PosixEnvironment environment;
   platform::NoLine line;
@@ -35,5 +37,7 @@ int main(int argc, char** argv) {
     startDoor(door, tail);
   } catch (const DoorExit& exit) {
     return exit.errorlevel;
+  } catch (const std::exception&) {
+    return 99;  // the BBS's "fatal error" errorlevel
   }
 }

@@ -1,8 +1,59 @@
-// Placeholder until the start-up subsystem lands.
 #include "door/session/exit.hpp"
+
+#include "common/configuration.hpp"
+#include "door/paging/lights.hpp"
+#include "door/screen/terminal.hpp"
+#include "door/serial/line.hpp"
+#include "door/session/log.hpp"
+#include "door/session/statistics.hpp"
+#include "door/session/user_record.hpp"
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/files.hpp"
 
 namespace gabbler {
 
-void exitDoor(Door& door) { throw DoorExit{door.session.fatalStop ? 99 : 0}; }
+namespace {
+
+int errorlevel(const SessionState& s) {
+  if (s.fatalStop) return 99;
+  return (s.userPaged ? 1 : 0) + (s.sessionKb > 0 ? 2 : 0);
+}
+
+}  // namespace
+
+void exitDoor(Door& door) {
+  SessionState& s = door.session;
+  // A failure on the way out must not start the way out again.
+  if (s.leaving) throw DoorExit{errorlevel(s)};
+  s.leaving = true;
+
+  if (!carrierPresent(door)) {
+    writeLog(door, "Carrier was dropped by user");
+  } else {
+    s.spyMode = false;
+    if (!s.userToken.empty()) writeLog(door, "User left Gabbler");
+  }
+  if (!s.abruptExit) {
+    clearScreen(door);
+    printLine(door, std::string("Gabbler ") + versionText + " returning to " + door.config.bbsName);
+    s.lastActivityTick = door.os.clock->ticks();
+    for (int i = 0; i < 4; ++i) idle(door);
+    if (s.localView) {
+      door.os.console->showCursor(true);
+      door.os.console->refresh();
+    }
+  }
+  writeBackUserRecord(door);
+  if (s.userPaged) {
+    door.os.files->remove(door.config.tempDir + "SYSOPTSR.YEL");
+    if (door.config.flashLockLeds == 1) restoreKeyboardLights(door);
+  }
+  updateStatistics(door);
+  if ((door.config.bbsType == 1 || door.config.bbsType == 4) && !s.userDoesFile.empty())
+    door.os.files->remove(s.userDoesFile);
+  closeComm(door);
+  throw DoorExit{errorlevel(s)};
+}
 
 }  // namespace gabbler

@@ -24,5 +24,7 @@ void showLocal(Door& door, const std::string& text);
 
 // Prints the bullet prefix, the text and a line end on the local console, whatever the view.
 void printBulletLine(Door& door, const std::string& text);
+// The same without the bullet prefix (lines that start with "! " or "> " of their own).
+void printPlainLine(Door& door, const std::string& text);
 
 }  // namespace gabbler

@@ -56,6 +56,7 @@ struct SessionState {
   int weekday = 0;                  // 0 = Sunday
   int32_t transferBlockSize = 1024;
   int16_t transferBlockCount = 1;
+  int16_t chattersShown = 16;       // members a chat screen can show: sizes its tables
 
   // --- serial settings (the line) ---
   int16_t commPort = 0;
@@ -75,13 +76,15 @@ struct SessionState {
   int32_t dailyKbLimit = -1;
   int32_t kbRatio = 0, fileRatio = 0;
   int32_t messagesPosted = 0;
-  int16_t minutesUsedToday = 0;
-  int16_t minutesTotalToday = 0;
-  int16_t pagesMade = 0;
+  // Wider than the BBS's words so that no value read or counted can wrap.
+  int32_t minutesUsedToday = 0;
+  int32_t minutesTotalToday = 0;
+  int32_t pagesMade = 0;
   bool userPaged = false;
   bool recordRead = false;
   bool callerDataFound = false;
   std::string userRecordPath;       // the user-record file that was read
+  bool userRecordTimeItems = false; // its minutes used and left were taken (and go back)
 
   // --- session loop ---
   std::string lastKey;

@@ -1,12 +1,81 @@
 #include "door/session/startup.hpp"
 
+#include <algorithm>
+
+#include "common/text.hpp"
+#include "door/paging/lights.hpp"
+#include "door/screen/macros.hpp"
+#include "door/session/caller_data.hpp"
+#include "door/session/chat_control_files.hpp"
+#include "door/session/checks.hpp"
+#include "door/session/command_line.hpp"
+#include "door/session/info_block.hpp"
+#include "door/session/log.hpp"
+#include "door/session/session.hpp"
+#include "door/session/user_lists.hpp"
+#include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "platform/environment.hpp"
 
 namespace gabbler {
 
-void startDoor(Door& door, const std::string&) {
-  door.os.console->printLine("Gabbler start-up is not built yet");
-  throw DoorExit{99};
+void detectEnvironment(Door& door, const std::string& commandTail) {
+  door.session.localColumns = int16_t(commandLineWidth(commandTail));
+  door.session.localRows = int16_t(std::clamp(door.os.console->rows(), 1, 999));
+  // There is no DESQview on Linux; the idle step always gives its time away.
+  printBulletLine(door, "DOS Time-Slicing support detected and used");
+}
+
+void readConfiguration(Door& door) {
+  const std::string value = door.os.environment->get("GABBLER").value_or("");
+  if (value.size() < 3) fatalError(door, "Environment variabele GABBLER not correctly defined");
+  door.session.homeDir = endsWith(value, "/") ? value : value + "/";
+  std::string message;
+  if (readConfigurationForDoor(*door.os.files, door.session.homeDir, door.config, message) !=
+      DoorReadResult::ok)
+    fatalError(door, message);
+  // A chat is a letter A to T and has at most 16 member slots, whatever the file says.
+  door.config.chatCount = std::clamp<int16_t>(door.config.chatCount, 1, 20);
+  door.config.maxUsersPerChat = std::clamp<int16_t>(door.config.maxUsersPerChat, 1, 16);
+  door.session.userScreenLines = door.config.screenLines;
+}
+
+void startDoor(Door& door, const std::string& commandTail) {
+  SessionState& s = door.session;
+  Configuration& c = door.config;
+  s.sessionStartTick = door.os.clock->ticks();
+  s.lastActivityTick = s.sessionStartTick;
+  printPlainLine(door, "");
+
+  detectEnvironment(door, commandTail);
+  readConfiguration(door);
+  parseCommandLine(door, commandTail);
+  readCallerData(door);
+  checkStartup(door);
+  s.spyFileName = (c.spyDir.empty() ? s.homeDir : c.spyDir) + "CHAT_OUT.TXT";
+  if (c.macrosEnabled == 1) loadMacros(door);
+
+  if (c.inactivityTimeout == -1) {
+    if (s.localMode)
+      printBulletLine(door, "Timecheck & Inactivity timeout disabled");
+    else
+      c.inactivityTimeout = 300;
+  }
+  s.inactivityTimeout = c.inactivityTimeout;
+  if (c.flashLockLeds == 1) recordKeyboardLights(door);
+  s.fixedSubject.assign(size_t(c.chatCount), "");
+  readFixedSubjects(door);
+  s.weekday = door.os.clock->now().weekday;
+  showInfoBlock(door);
+  readUserControlFiles(door, s.userToken);
+  writeLog(door, (s.lastName.empty() ? s.firstName : s.firstName + " " + s.lastName) + " entered Gabbler");
+  if (c.spyMode == 1)
+    s.spyMode = true;
+  else
+    readSpyList(door, s.userToken);
+  const int16_t byScreen = int16_t(s.userScreenLines / 3);
+  s.chattersShown = std::max<int16_t>(1, std::min({c.maxUsersPerChat, byScreen, c.maxChatters}));
+  runSession(door);
 }
 
 }  // namespace gabbler

@@ -1,0 +1,13 @@
+// The keyboard lock lights flashed while the sysop is paged.
+#pragma once
+
+#include "door/context.hpp"
+
+namespace gabbler {
+
+// Remembers the Num Lock and Scroll Lock states found at start-up.
+void recordKeyboardLights(Door& door);
+// Puts the lights back as recorded (after a page, at exit).
+void restoreKeyboardLights(Door& door);
+
+}  // namespace gabbler

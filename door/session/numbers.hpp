@@ -1,0 +1,23 @@
+// Numbers from outside text (command line, drop files, user records) narrowed into the
+// session's fields without wrapping: a value too large for its field sticks at the limit.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "common/text.hpp"
+
+namespace gabbler {
+
+template <class T>
+T saturate(int64_t v) {
+  if (v < int64_t(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (v > int64_t(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return T(v);
+}
+
+inline int16_t number16(std::string_view s) { return saturate<int16_t>(numberPrefix(s)); }
+inline int32_t number32(std::string_view s) { return saturate<int32_t>(numberPrefix(s)); }
+
+}  // namespace gabbler
