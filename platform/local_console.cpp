@@ -1,0 +1,47 @@
+#include "platform/local_console.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/curses_console.hpp"
+
+namespace gabbler::platform {
+
+namespace {
+
+bool sameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
+  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+}  // namespace
+
+std::unique_ptr<Console> openLocalConsole(const LocalConsoleOptions& options) {
+  const int rows = options.rows > 0 ? options.rows : 25;
+  auto headless = [&]() -> std::unique_ptr<Console> {
+    return std::make_unique<HeadlessConsole>(options.echoWhenHeadless, rows);
+  };
+  if (options.plainWhenOutputRedirected && !::isatty(STDOUT_FILENO)) return headless();
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return headless();
+  if (options.lineDescriptor >= 0 && sameTerminal(fd, options.lineDescriptor)) {
+    ::close(fd);
+    return headless();
+  }
+  CursesOptions curses;
+  curses.rows = options.rows;
+  curses.interruptKey = options.interruptKey;
+  curses.leaveScreenBehind = options.leaveScreenBehind;
+  std::unique_ptr<Console> console = CursesConsole::open(fd, curses);
+  return console ? std::move(console) : headless();
+}
+
+void ConsoleIdle::wait(int timeoutMs) {
+  struct pollfd p {console_.pollDescriptor(), POLLIN, 0};
+  ::poll(&p, p.fd >= 0 ? 1 : 0, timeoutMs < 0 ? 0 : timeoutMs);
+}
+
+}  // namespace gabbler::platform
