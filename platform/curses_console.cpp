@@ -8,7 +8,6 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -161,12 +160,37 @@ CursesConsole::CursesConsole(int rows, int fd, const CursesOptions& options)
 
 CursesConsole::~CursesConsole() {
   if (ledsChanged_) ::ioctl(fd_, KDSETLED, 0xFF);  // back to the real lock states
-  if (!suspended_) endwin();
+  if (!suspended_) {
+    const bool asText = options_.leaveScreenBehind && !drawnSinceClear_;
+    if (asText) {
+      cells_.assign(cells_.size(), Cell{});  // the text follows as plain lines instead
+      cursorRow_ = cursorColumn_ = 1;
+    }
+    refresh();
+    endwin();
+  }
   if (options_.leaveScreenBehind) writeScreenBehind();
   delscreen(screen_->screen);
   std::fclose(screen_->out);
   if (screen_->in) std::fclose(screen_->in);
   ::close(fd_);
+}
+
+void CursesConsole::clear() {
+  CellConsole::clear();
+  transcript_.clear();
+  drawnSinceClear_ = false;
+}
+
+void CursesConsole::write(int row, int column, std::string_view text, uint8_t attr) {
+  CellConsole::write(row, column, text, attr);
+  drawnSinceClear_ = true;
+}
+
+void CursesConsole::lineCompleted(const std::string& line) {
+  if (!options_.leaveScreenBehind) return;
+  if (transcript_.size() >= 500) transcript_.erase(transcript_.begin());
+  transcript_.push_back(line);
 }
 
 void CursesConsole::drawCell(int row, int column, const Cell& cell) {
@@ -285,22 +309,24 @@ void CursesConsole::resume() {
 }
 
 void CursesConsole::writeScreenBehind() {
-  // A terminal with an alternate screen drops the picture when curses ends; the last
-  // screen (the setup's summary, an error) is written out again as plain lines.
-  if (!validString(tigetstr(const_cast<char*>("smcup")))) return;
-  std::vector<std::string> rows;
-  for (int r = 1; r <= rows_; ++r) {
-    std::string row = rowText(r);
-    while (!row.empty() && (row.back() == ' ' || row.back() == 0)) row.pop_back();
-    rows.push_back(row);
+  // Teletype output (the summary, an error) is written out again as plain lines, in full.
+  // A screen drawn in place stays on a terminal without an alternate screen; one with an
+  // alternate screen drops it when curses ends, so its rows are written out.
+  std::vector<std::string> lines;
+  if (!drawnSinceClear_) {
+    lines = transcript_;
+    if (!currentLine_.empty()) lines.push_back(currentLine_);
+  } else if (validString(tigetstr(const_cast<char*>("smcup")))) {
+    for (int r = 1; r <= rows_; ++r) lines.push_back(rowText(r));
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
   }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
   std::string out;
-  for (const std::string& row : rows) {
+  for (std::string line : lines) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     if (utf8_) {
-      out += cp437ToUtf8(row);
+      out += cp437ToUtf8(line);
     } else {
-      for (char c : row) out += asciiFallback(uint8_t(c));
+      for (char c : line) out += asciiFallback(uint8_t(c));
     }
     out += '\n';
   }
@@ -308,11 +334,10 @@ void CursesConsole::writeScreenBehind() {
   size_t left = out.size();
   while (left > 0) {
     ssize_t n = ::write(fd_, p, left);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) {
-      p += n;
-      left -= size_t(n);
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= size_t(n);
   }
 }
 

@@ -29,6 +29,8 @@ class CursesConsole : public CellConsole {
   static std::unique_ptr<CursesConsole> open(int fd, const CursesOptions& options);
   ~CursesConsole() override;
 
+  void clear() override;
+  void write(int row, int column, std::string_view text, uint8_t attr) override;
   void refresh() override;
   std::string readKey() override;
   int pollDescriptor() const override { return terminalGone_ ? -1 : fd_; }
@@ -38,6 +40,9 @@ class CursesConsole : public CellConsole {
 
   // How long the decoder waits after an ESC for the rest of a key sequence.
   static constexpr std::chrono::milliseconds escapeDelay{50};
+
+ protected:
+  void lineCompleted(const std::string& line) override;
 
  private:
   struct Screen;
@@ -60,6 +65,10 @@ class CursesConsole : public CellConsole {
   int shownCursorVisible_ = -1;
   bool virtualConsole_ = false;
   bool ledsChanged_ = false;
+  // The teletype lines since the last clear, while nothing else was drawn: the screen
+  // left behind is then this text in full, however far it scrolled.
+  std::vector<std::string> transcript_;
+  bool drawnSinceClear_ = false;
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point lastInput_{};
 };

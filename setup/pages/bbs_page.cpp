@@ -18,10 +18,11 @@ void bbsPage(Setup& s) {
   drawPageFrame(s);
   if (c.bbsType != 1 && c.bbsType != 4) return;
 
-  const HelpLines directoryHelp =
-      c.bbsType == 1 ? HelpLines{"What is your RA Semaphore directory (See RAConfig/Files)?"}
-                     : HelpLines{"What is your Common directory for all nodes?"};
-  c.semaphoreDir = askText(s, directoryHelp, 9, "Full path : ", 50, c.semaphoreDir, {1, Slash::appended});
+  const std::string_view directoryHelp =
+      c.bbsType == 1 ? "What is your RA Semaphore directory (See RAConfig/Files)?"
+                     : "What is your Common directory for all nodes?";
+  c.semaphoreDir =
+      askText(s, {directoryHelp}, 9, "Full path : ", 50, c.semaphoreDir, {1, Slash::appended});
   c.userDoesText = askText(
       s,
       {"What the USERDOES.N file (N = the line number) says while the user is",

@@ -66,13 +66,12 @@ void pagingPage(Setup& s) {
     drawPageFrame(s);
     const bool shellPicksTune =
         c.pageShellEnabled == 1 && c.pageShellCommand.find("*S") != std::string::npos;
-    const HelpLines tuneHelp =
-        shellPicksTune
-            ? HelpLines{"The directory (or file) the tune for *S is picked from. Put only files",
-                        "there that your sound card can play."}
-            : HelpLines{"The tune to play: the sample tune GABBLER.RAM, or a directory of tunes",
-                        "from which one is picked at random."};
-    std::string tune = askText(s, tuneHelp, 10, "Path & File or Directory : ", 40, c.pageTunePath, {1});
+    const std::string_view tuneHelp[2] = {
+        shellPicksTune ? "The directory (or file) the tune for *S is picked from. Put only files"
+                       : "The tune to play: the sample tune GABBLER.RAM, or a directory of tunes",
+        shellPicksTune ? "there that your sound card can play."
+                       : "from which one is picked at random."};
+    std::string tune = askText(s, {tuneHelp[0], tuneHelp[1]}, 10, "Path & File or Directory : ", 40, c.pageTunePath, {1});
     c.pageTunePath = tune.find('.') == std::string::npos ? withSlash(tune) : tune;
 
     if (c.pageShellEnabled == 0) {
