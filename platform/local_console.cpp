@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/curses_console.hpp"
@@ -11,10 +11,11 @@ namespace gabbler::platform {
 
 namespace {
 
-bool sameTerminal(int a, int b) {
-  struct stat sa {}, sb {};
-  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
-  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+// /dev/tty is the controlling terminal; the line is that terminal when it belongs to our
+// session. (fstat cannot tell: /dev/tty reports its own device number.)
+bool lineIsControllingTerminal(int line) {
+  const pid_t session = ::tcgetsid(line);
+  return session != -1 && session == ::getsid(0);
 }
 
 }  // namespace
@@ -25,12 +26,10 @@ std::unique_ptr<Console> openLocalConsole(const LocalConsoleOptions& options) {
     return std::make_unique<HeadlessConsole>(options.echoWhenHeadless, rows);
   };
   if (options.plainWhenOutputRedirected && !::isatty(STDOUT_FILENO)) return headless();
+  if (options.lineDescriptor >= 0 && lineIsControllingTerminal(options.lineDescriptor))
+    return headless();
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return headless();
-  if (options.lineDescriptor >= 0 && sameTerminal(fd, options.lineDescriptor)) {
-    ::close(fd);
-    return headless();
-  }
   CursesOptions curses;
   curses.rows = options.rows;
   curses.interruptKey = options.interruptKey;
