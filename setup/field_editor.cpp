@@ -136,20 +136,14 @@ void editField(Setup& s, std::string_view prompt, std::string& value, int maxLen
 int64_t fieldNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && text[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  constexpr int64_t limit = int64_t(1) << 40;
-  int64_t v = 0;
+  std::string number;
+  if (i < text.size() && text[i] == '-') number += text[i++];
   for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ' ') continue;
-    if (c < '0' || c > '9') break;
-    if (v < limit) v = v * 10 + (c - '0');
+    if (text[i] == ' ') continue;
+    if (text[i] < '0' || text[i] > '9') break;
+    number += text[i];
   }
-  return negative ? -v : v;
+  return numberPrefix(number);
 }
 
 }  // namespace gabbler

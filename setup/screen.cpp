@@ -86,7 +86,8 @@ std::string waitKey(Setup& s) {
     std::string key = s.os.console->readKey();
     if (!key.empty()) return key;
     s.os.console->refresh();
-    s.os.idle->wait(s.os.clock->millisecondsToNextTick());
+    const int untilNextTick = s.os.clock->millisecondsToNextTick();
+    s.os.idle->wait(untilNextTick > 0 ? untilNextTick : 1);
   }
 }
 

@@ -2,6 +2,8 @@
 // configuration, the bytes of the written GABBLER.DAT and the exchange files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/text.hpp"
 #include "setup/exchange_files.hpp"
 #include "setup/main_menu.hpp"
@@ -393,6 +395,51 @@ TEST(SetupPages, DownloadingKeepsCommandCaseAndUpperCasesDrives) {
   EXPECT_EQ(c.tagFileDir, "");
   EXPECT_EQ(c.copyDrives, "L M");
   EXPECT_EQ(c.bannerShellCommand, "/usr/local/bin/banner *F");
+}
+
+}  // namespace
+}  // namespace gabbler
+
+namespace gabbler {
+namespace {
+
+// Files on a file system without working locks.
+struct NoLockFiles : platform::PosixFiles {
+  bool locksWork(const std::string&) override { return false; }
+};
+
+TEST(SetupSummary, WarningsInTheirOrderAndTheSharingCheckSwitchedOffByN) {
+  for (const char* tail : {"/?", "/? /n"}) {
+    test::SetupFixture f;
+    NoLockFiles files;
+    f.files = &files;
+    installed(f, [](Configuration& c) {
+      c.bbsType = 1;
+      c.semaphoreDir = "/nonexistent/sem/";
+      c.spyDir = "/nonexistent/spy/";
+      c.messageWritingAllowed = 1;
+      c.messageBaseType = 1;
+      c.messageBasePath = "/nonexistent/msg/";
+      c.tempDir = "";  // the current directory exists
+    });
+    EXPECT_EQ(f.run(tail), 0);
+    const auto& lines = f.console.lines;
+    auto after = std::find(lines.begin(), lines.end(), "             /Sfilename to generate statsfile");
+    ASSERT_NE(after, lines.end());
+    const std::vector<std::string> warnings(after + 1, lines.end());
+    std::vector<std::string> expected = {
+        "", " ! Semaphore directory /nonexistent/sem/ not found",
+        "", " ! Directory for TAGFiles " + f.dir.path() + "BBS/BBSTAGFL/ not found",
+        "", " ! Directory for SPYFiles /nonexistent/spy/ not found",
+        "", " ! Messagebase directory /nonexistent/msg/ not found"};
+    if (tail == std::string("/?")) {
+      expected.insert(expected.end(),
+                      {"", " ! SHARE support not detected, make sure no conflicts can arise. This might",
+                       " ! be normal under DRDOS and Novell Netware, to get rid of this msg use /N"});
+    }
+    EXPECT_EQ(warnings, expected)
+        << tail;
+  }
 }
 
 }  // namespace

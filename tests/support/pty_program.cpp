@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "tests/support/process.hpp"
+
 namespace gabbler::test {
 
 PtyProgram::PtyProgram(const std::string& program, const std::vector<std::string>& args,
@@ -18,15 +20,7 @@ PtyProgram::PtyProgram(const std::string& program, const std::vector<std::string
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ == 0) {
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  if (pid_ == 0) execProgram(program, args, env);
 }
 
 PtyProgram::~PtyProgram() {
