@@ -444,3 +444,29 @@ TEST(SetupSummary, WarningsInTheirOrderAndTheSharingCheckSwitchedOffByN) {
 
 }  // namespace
 }  // namespace gabbler
+
+namespace gabbler {
+namespace {
+
+TEST(SetupSummary, CountsTheMacrosOfTheMacroFile) {
+  struct Case {
+    std::string file;
+    const char* row;
+  };
+  const Case cases[] = {{std::string("\x03\x00", 2) + "rest", " Macros are enabled, 3 defined, Handles are used"},
+                        {"", " Macros are enabled, 0 defined, Handles are used"}};
+  for (const Case& c : cases) {
+    test::SetupFixture f;
+    installed(f, [](Configuration& c) {
+      c.macrosEnabled = 1;
+      c.useHandles = 1;
+      c.bbsType = 3;
+    });
+    f.dir.write("GABBLER.MCD", c.file);
+    EXPECT_EQ(f.run("/?"), 0);
+    EXPECT_TRUE(test::screenShows(f.console, c.row)) << test::screenText(f.console);
+  }
+}
+
+}  // namespace
+}  // namespace gabbler
