@@ -219,11 +219,11 @@ SetupReadResult readConfigurationForSetup(platform::Files& files, const std::str
   size_t pos = 0;
   std::string line1, line2;
   if (!readConfigurationLine(image, pos, line1) || !readConfigurationLine(image, pos, line2))
-    return SetupReadResult::unreadable;
+    return SetupReadResult::truncated;
   if (numberPrefix(line2) <= 23) return SetupReadResult::tooOld;
   Configuration read = c;
   if (decodeConfigurationBody(image, pos, read) != DecodeResult::ok)
-    return SetupReadResult::unreadable;
+    return SetupReadResult::truncated;
   c = read;
   return SetupReadResult::ok;
 }

@@ -121,8 +121,9 @@ bool readConfigurationLine(const std::string& image, size_t& pos, std::string& l
 // sees a half-written configuration. Gives 0 or a DOS error number.
 int writeConfiguration(platform::Files& files, const std::string& homeDir, const Configuration& c);
 
-// The setup's reader.
-enum class SetupReadResult { ok, newConfiguration, tooOld, unreadable };
+// The setup's reader. `truncated`: the file ends before its layout does; `unreadable`:
+// it cannot be read at all.
+enum class SetupReadResult { ok, newConfiguration, tooOld, truncated, unreadable };
 SetupReadResult readConfigurationForSetup(platform::Files& files, const std::string& homeDir,
                                           Configuration& c);
 

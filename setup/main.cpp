@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/clock.hpp"
-#include "platform/console.hpp"
 #include "platform/environment.hpp"
+#include "platform/local_console.hpp"
 #include "platform/posix_files.hpp"
 #include "setup/setup.hpp"
 
@@ -14,10 +14,24 @@ int main(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
+  // "/R" and "/?" print plain lines even on a terminal, so that their output stays in the
+  // terminal's scrollback and can be piped; the menus and the viewer take the terminal.
+  const SetupMode mode = parseSetupCommandLine(tail).mode();
+  platform::LocalConsoleOptions options;
+  options.echoWhenHeadless = true;
+  options.plainWhenOutputRedirected = true;
+  options.rows = 25;
+  options.interruptKey = true;
+  options.leaveScreenBehind = true;
+  std::unique_ptr<platform::Console> console =
+      mode == SetupMode::menu || mode == SetupMode::statistics
+          ? platform::openLocalConsole(options)
+          : std::make_unique<platform::HeadlessConsole>(true);
   platform::PosixClock clock;
   platform::PosixFiles files;
-  platform::HeadlessConsole console(true);
   platform::PosixEnvironment environment;
-  SetupPlatform os{&clock, &files, &console, &environment};
+  platform::ConsoleIdle idle(*console);
+  SetupPlatform os{&clock, &files, console.get(), &environment, &idle,
+                   console->pollDescriptor() >= 0};
   return runSetup(os, tail);
 }

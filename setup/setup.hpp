@@ -10,6 +10,7 @@ class Clock;
 class Files;
 class Console;
 class Environment;
+class Idle;
 }  // namespace platform
 
 struct SetupPlatform {
@@ -17,9 +18,26 @@ struct SetupPlatform {
   platform::Files* files = nullptr;
   platform::Console* console = nullptr;
   platform::Environment* environment = nullptr;
+  platform::Idle* idle = nullptr;  // waiting for keys
+  bool interactive = false;        // the console has a keyboard and a screen: menus can run
 };
 
-// Runs the setup with its command line; gives the process exit status.
+enum class SetupMode { menu, regenerate, summary, statistics };
+
+struct SetupCommandLine {
+  bool shareCheck = true;    // "/N" switches the sharing check of the summary off
+  bool regenerate = false;   // "/R"
+  bool summary = false;      // "/?"
+  bool statistics = false;   // "/S" + export file name
+  std::string statisticsFile;
+  SetupMode mode() const;    // which of them wins
+};
+
+// Options in any case; the "/S" file name keeps its case (Linux paths are case-sensitive).
+SetupCommandLine parseSetupCommandLine(const std::string& commandTail);
+
+// Runs the setup with its command line; gives the process exit status (0 normal end, 1 for
+// every end by failure).
 int runSetup(SetupPlatform& os, const std::string& commandTail);
 
 }  // namespace gabbler

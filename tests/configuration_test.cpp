@@ -101,11 +101,11 @@ TEST(Configuration, SetupReaderRules) {
   const Case cases[] = {
       {"absent", "", SetupReadResult::newConfiguration},
       {"ten bytes", "0123456789", SetupReadResult::newConfiguration},
-      {"eleven bytes", "01234567890", SetupReadResult::unreadable},
+      {"eleven bytes", "01234567890", SetupReadResult::truncated},
       {"format 23", v23, SetupReadResult::tooOld},
       {"format 24", v24, SetupReadResult::ok},
       {"format 25", good, SetupReadResult::ok},
-      {"truncated", good.substr(0, good.size() - 7), SetupReadResult::unreadable},
+      {"truncated", good.substr(0, good.size() - 7), SetupReadResult::truncated},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -94,14 +94,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     close(out[0]);
     close(out[1]);
     setsid();  // no controlling terminal: the programs run headless, as under a BBS
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    execProgram(program, args, env);
   }
   close(out[1]);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -125,6 +119,17 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+void execProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env) {
+  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
 }
 
 std::string buildPath(const std::string& name) { return std::string(GABBLER_BUILD_DIR) + "/" + name; }

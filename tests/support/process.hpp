@@ -43,6 +43,11 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                      const std::map<std::string, std::string>& env = {},
                      const std::string& workingDir = {}, int timeoutSeconds = 60);
 
+// In a forked child: sets the extra environment and replaces the child by `program`
+// (exit status 127 when it cannot be started).
+[[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env);
+
 // Path of a binary in the build directory (gabbler, gb386, gbsetup, tools).
 std::string buildPath(const std::string& name);
 
