@@ -1,0 +1,36 @@
+// gbdemo DIR: writes a small ready-to-run configuration into DIR (which must exist), the
+// way a sysop would after a first gbsetup run: a BBS name, a sysop name, the directories.
+// The exchange files are then made with "gbsetup /R".
+#include <cstdio>
+#include <string>
+
+#include "common/configuration.hpp"
+#include "platform/posix_files.hpp"
+
+int main(int argc, char** argv) {
+  using namespace gabbler;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gbdemo DIRECTORY\n");
+    return 2;
+  }
+  std::string home = argv[1];
+  if (home.empty() || home.back() != '/') home += '/';
+  platform::PosixFiles files;
+  Configuration c = defaultConfiguration(home);
+  c.bbsName = "Gabbler Demo BBS";
+  c.bbsType = 9;
+  c.sysopName = "Demo Sysop";
+  c.logFile = home + "GABBLER.LOG";
+  c.chatsToSelect = 4;
+  c.maxChatters = 8;
+  c.multiColor = 1;
+  c.tagFileDir = "";
+  files.makeDirectory(c.tempDir);
+  int err = writeConfiguration(files, home, c);
+  if (err) {
+    std::fprintf(stderr, "gbdemo: unable to write %sGABBLER.DAT (error %d)\n", home.c_str(), err);
+    return 1;
+  }
+  std::printf("Demo configuration written to %sGABBLER.DAT\n", home.c_str());
+  return 0;
+}
