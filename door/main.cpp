@@ -11,6 +11,7 @@
 #include "platform/line.hpp"
 #include "platform/posix_files.hpp"
 #include "platform/shell.hpp"
+#include "platform/signals.hpp"
 #include "platform/speaker.hpp"
 
 int main(int argc, char** argv) {
@@ -20,12 +21,13 @@ int main(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
+  platform::installLineSignals();
   platform::PosixClock clock;
   platform::PosixFiles files;
   platform::HeadlessConsole console(false);
   platform::PosixEnvironment environment;
   platform::NoLine line;
-  platform::NoIdle idle;
+  platform::PosixIdle idle;
   platform::FakeShell shell;
   platform::SilentSpeaker speaker;
 
