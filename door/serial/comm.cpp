@@ -60,13 +60,20 @@ void openComm(Door& door) {
   idle(door);
   int result = installUart(door, door.session.commPort, uartRingSize, uartRingSize);
   idle(door);
+  if (result == uartResult::installed) {
+    door.serial.uartActive = true;
+    return;
+  }
+  fatalError(door, uartFailureText(door, result));
+}
+
+std::string uartFailureText(const Door& door, int result) {
   switch (result) {
-    case uartResult::installed: door.serial.uartActive = true; return;
-    case uartResult::alreadyInstalled: fatalError(door, "Comport Handler already installed");
+    case uartResult::alreadyInstalled: return "Comport Handler already installed";
     case uartResult::invalidPort:
-      fatalError(door, "Invalid Comport (COM" + door.session.commPortText + ") specified");
-    case uartResult::noMemory: fatalError(door, "Not enough memory for serial buffers");
-    default: fatalError(door, "Unable to access COM" + std::to_string(door.session.commPort));
+      return "Invalid Comport (COM" + door.session.commPortText + ") specified";
+    case uartResult::noMemory: return "Not enough memory for serial buffers";
+    default: return "Unable to access COM" + std::to_string(door.session.commPort);
   }
 }
 

@@ -24,6 +24,9 @@ constexpr int noMemory = 3;
 constexpr int noAccess = 4;      // the device exists but cannot be opened
 }  // namespace uartResult
 
+// The fatal message of a failed install.
+std::string uartFailureText(const Door& door, int result);
+
 // Opens the device that GABBLER_COM<port> names (port 1 to 8) and sets up the rings.
 int installUart(Door& door, int port, size_t rxSize, size_t txSize);
 // Gives the device's settings back; DTR stays as it is. The rings stay allocated.
