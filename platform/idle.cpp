@@ -41,7 +41,7 @@ void PosixIdle::drainNotifications() {
   }
 }
 
-void PosixIdle::wait(int timeoutMs, const WakeSources& sources) {
+void PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
   if (timeoutMs > oneTickMs) timeoutMs = oneTickMs;
   if (timeoutMs < 0) timeoutMs = 0;
   watchDirectory(sources.directory);

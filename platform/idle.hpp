@@ -17,17 +17,20 @@ struct WakeSources {
 class Idle {
  public:
   virtual ~Idle() = default;
-  // Waits at most `timeoutMs` milliseconds (never more than one tick), returning early
-  // when one of the sources has something new. Never spins.
-  virtual void wait(int timeoutMs, const WakeSources& sources) = 0;
-  void wait(int timeoutMs) { wait(timeoutMs, WakeSources{}); }
+  // Waits at most `timeoutMs` milliseconds, never more than one tick. Never spins.
+  virtual void wait(int timeoutMs) = 0;
+  // The same, returning early when one of the sources has something new (a fake may
+  // ignore them).
+  virtual void waitFor(int timeoutMs, const WakeSources& sources) {
+    (void)sources;
+    wait(timeoutMs);
+  }
 };
 
 // Tests: returns at once.
 class NoIdle : public Idle {
  public:
-  using Idle::wait;
-  void wait(int, const WakeSources&) override {}
+  void wait(int) override {}
 };
 
 // poll() on the line and the keyboard plus an inotify watch of the directory.
@@ -41,8 +44,8 @@ class PosixIdle : public Idle {
   ~PosixIdle() override;
   PosixIdle(const PosixIdle&) = delete;
   PosixIdle& operator=(const PosixIdle&) = delete;
-  using Idle::wait;
-  void wait(int timeoutMs, const WakeSources& sources) override;
+  void wait(int timeoutMs) override { waitFor(timeoutMs, WakeSources{}); }
+  void waitFor(int timeoutMs, const WakeSources& sources) override;
 
  private:
   void watchDirectory(std::string_view directory);

@@ -54,7 +54,7 @@ TEST(PosixIdle, SourcesLeftReadyDoNotMakeItSpin) {
   platform::PosixIdle idle;
   for (const Case& c : cases) {
     auto start = Clock::now();
-    for (int i = 0; i < 10; ++i) idle.wait(55, c.sources);
+    for (int i = 0; i < 10; ++i) idle.waitFor(55, c.sources);
     EXPECT_GE(millisecondsSince(start), 400) << c.name;
   }
   close(keys[0]);
@@ -84,10 +84,10 @@ TEST(PosixIdle, WakesOnNewLineInputAndDirectoryChanges) {
     platform::WakeSources sources;
     if (directory) sources.directory = dir.path();
     else sources.lineInput = pty.slave();
-    idle.wait(0, sources);  // sets up the watch
+    idle.waitFor(0, sources);  // sets up the watch
     auto start = Clock::now();
     for (int i = 0; i < 40; ++i) {
-      idle.wait(55, sources);
+      idle.waitFor(55, sources);
       char buffer[256];
       if (!directory) while (read(pty.slave(), buffer, sizeof buffer) > 0) {
         }
@@ -109,8 +109,8 @@ struct StubClock : platform::FakeClock {
 
 struct RecordingIdle : platform::Idle {
   explicit RecordingIdle(platform::FakeClock& c) : clock(c) {}
-  using Idle::wait;
-  void wait(int timeoutMs, const platform::WakeSources& sources) override {
+  void wait(int timeoutMs) override { waitFor(timeoutMs, {}); }
+  void waitFor(int timeoutMs, const platform::WakeSources& sources) override {
     timeouts.push_back(timeoutMs);
     last = sources;
     directory = std::string(sources.directory);

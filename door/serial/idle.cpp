@@ -47,7 +47,7 @@ void idle(Door& door) {
   }
   sources.keyboard = door.os.console->pollDescriptor();
   sources.directory = door.config.exchangeDir;
-  door.os.idle->wait(timeout, sources);
+  door.os.idle->waitFor(timeout, sources);
   if (serial.uartActive) serviceUart(door);
 }
 

@@ -17,9 +17,9 @@ enum class LineMode { fossilPty, fossilSocket, internalPty };
 class TickingIdle : public platform::Idle {
  public:
   explicit TickingIdle(platform::FakeClock& clock) : clock_(clock) {}
-  using Idle::wait;
-  void wait(int, const platform::WakeSources& sources) override {
-    real_.wait(1, sources);
+  void wait(int timeoutMs) override { waitFor(timeoutMs, {}); }
+  void waitFor(int, const platform::WakeSources& sources) override {
+    real_.waitFor(1, sources);
     clock_.advanceTicks(1);
     ++waits;
   }
