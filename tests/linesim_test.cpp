@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,10 @@ struct Ends {
   EndKind a, b;
 };
 
+std::ostream& operator<<(std::ostream& out, const Ends& e) {
+  return out << (e.b == EndKind::pty ? "pty to pty" : "pty to socket");
+}
+
 class LineSimEnds : public ::testing::TestWithParam<Ends> {};
 
 TEST_P(LineSimEnds, RelaysBothWaysUnchanged) {
@@ -83,7 +88,10 @@ TEST_P(LineSimEnds, RelaysBothWaysUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LineSimEnds,
                          ::testing::Values(Ends{EndKind::pty, EndKind::pty},
-                                           Ends{EndKind::pty, EndKind::socket}));
+                                           Ends{EndKind::pty, EndKind::socket}),
+                         [](const auto& info) {
+                           return info.param.b == EndKind::pty ? "PtyToPty" : "PtyToSocket";
+                         });
 
 TEST(LineSim, PacesBytesAtTheBitRateAndDelaysThem) {
   Options options;

@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "door/serial/line.hpp"
@@ -49,6 +51,10 @@ struct FlowCase {
   const char* shown;  // nullptr: no line
 };
 
+std::ostream& operator<<(std::ostream& out, const FlowCase& c) {
+  return out << (c.shown ? c.shown : "no words");
+}
+
 class FossilFlowControl : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FossilFlowControl, WordsSetTheTerminalsFlowControl) {
@@ -79,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FlowCase{false, false, false, nullptr},
                       FlowCase{true, true, true, "  Send XON    Receive XON    CTS/RTS  "},
                       FlowCase{false, true, false, "  Receive XON  "},
-                      FlowCase{true, false, false, "  Send XON  "}));
+                      FlowCase{true, false, false, "  Send XON  "}),
+    [](const auto& info) {
+      const FlowCase& c = info.param;
+      std::string name = std::string(c.sendXon ? "Sxon" : "") + (c.receiveXon ? "Rxon" : "") +
+                         (c.ctsRts ? "Cts" : "");
+      return name.empty() ? std::string("None") : name;
+    });
 
 TEST(FossilMode, ReleasedGivesBackTheSettingsItFound) {
   LineFixture f(LineMode::fossilPty);

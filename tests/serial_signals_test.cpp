@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "door/serial/line.hpp"
@@ -25,6 +27,10 @@ struct SignalCase {
   int signal;
   bool local;
 };
+
+std::ostream& operator<<(std::ostream& out, const SignalCase& c) {
+  return out << (c.signal == SIGHUP ? "SIGHUP" : "SIGTERM") << (c.local ? ", local" : ", remote");
+}
 
 class LineSignals : public ::testing::TestWithParam<SignalCase> {};
 
@@ -46,7 +52,11 @@ TEST_P(LineSignals, EndTheCallInsteadOfTheProcess) {
 INSTANTIATE_TEST_SUITE_P(HupAndTerm, LineSignals,
                          ::testing::Values(SignalCase{SIGHUP, false}, SignalCase{SIGHUP, true},
                                            SignalCase{SIGTERM, false},
-                                           SignalCase{SIGTERM, true}));
+                                           SignalCase{SIGTERM, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.signal == SIGHUP ? "Hup" : "Term") +
+                                  (info.param.local ? "Local" : "Remote");
+                         });
 
 // The BBS's side of a pseudo terminal closes: the kernel hangs up the door's controlling
 // terminal and sends SIGHUP. The door must see its carrier go and live on to leave.

@@ -4,6 +4,7 @@
 // after a real wait of a millisecond, so tick limits run fast and exactly.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "platform/idle.hpp"
@@ -13,6 +14,14 @@
 namespace gabbler::test {
 
 enum class LineMode { fossilPty, fossilSocket, internalPty };
+
+inline std::ostream& operator<<(std::ostream& out, LineMode mode) {
+  switch (mode) {
+    case LineMode::fossilPty: return out << "FOSSIL on a pty";
+    case LineMode::fossilSocket: return out << "FOSSIL on a socket";
+    default: return out << "internal on a pty";
+  }
+}
 
 class TickingIdle : public platform::Idle {
  public:
