@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/process.hpp"
+#include "tests/support/pty_pair.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/linesim/linesim.hpp"
 
@@ -19,37 +20,13 @@ namespace {
 using linesim::EndKind;
 using linesim::LineSimulator;
 using linesim::Options;
+using test::readCount;
+using test::writeAll;
 using Clock = std::chrono::steady_clock;
 
 int openEnd(LineSimulator& sim, int end) {
   if (sim.slavePath(end).empty()) return sim.takeSocket(end);
   return open(sim.slavePath(end).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-}
-
-void writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += size_t(n);
-    else if (n < 0) {
-      struct pollfd p {fd, POLLOUT, 0};
-      poll(&p, 1, 1000);
-    }
-  }
-}
-
-std::string readCount(int fd, size_t count, int timeoutMs = 20000) {
-  std::string got;
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (got.size() < count && Clock::now() < deadline) {
-    struct pollfd p {fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
-    if (n <= 0) break;
-    got.append(buffer, size_t(n));
-  }
-  return got;
 }
 
 std::string pattern(size_t n) {

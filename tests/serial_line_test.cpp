@@ -1,5 +1,7 @@
 // The line operations against a real peer, in each mode: FOSSIL on a pseudo terminal and
 // on a socket, internal on a pseudo terminal named by GABBLER_COM1.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "common/ticks.hpp"
@@ -130,6 +132,10 @@ TEST_P(SerialLine, HangUpReturnsWithinFourSeconds) {
     // The connection is shut down: the call is over at once.
     EXPECT_LE(took, 3);
     EXPECT_FALSE(carrierPresent(f.door));
+    if (GetParam() == LineMode::fossilSocket) {
+      char c;
+      EXPECT_EQ(read(f.peer, &c, 1), 0) << "the caller's side sees the connection end";
+    }
   }
 }
 

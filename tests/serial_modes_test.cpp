@@ -31,20 +31,34 @@ bool sameSettings(const struct termios& a, const struct termios& b) {
          a.c_lflag == b.c_lflag;
 }
 
-// --- FOSSIL mode ---
-
-TEST(FossilMode, UsesTheConnectionItWasHanded) {
-  LineFixture f(LineMode::fossilPty);
-  openComm(f.door);
-  EXPECT_TRUE(f.door.serial.fossilActive);
-  EXPECT_FALSE(f.door.serial.uartActive);
-  EXPECT_EQ(f.console.lines,
-            std::vector<std::string>{bullet + "Fossil detected and used for serial communications"});
-  struct termios t = settingsOf(f.doorSide);
-  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
-  EXPECT_FALSE(t.c_iflag & (ICRNL | IXON | IXOFF));
-  EXPECT_FALSE(t.c_oflag & OPOST);
+// Either way the line is raw 8-bit with no software flow control; the internal device also
+// has its modem lines left to the door (CLOCAL).
+TEST(LineModes, EachModeOpensItsLineRaw) {
+  struct Case {
+    LineMode mode;
+    bool internal;
+    const char* shown;
+  } cases[] = {
+      {LineMode::fossilPty, false, "Fossil detected and used for serial communications"},
+      {LineMode::internalPty, true, "Fossil not detected, using internal serial routines"},
+  };
+  for (const Case& c : cases) {
+    LineFixture f(c.mode);
+    openComm(f.door);
+    EXPECT_EQ(f.door.serial.fossilActive, !c.internal);
+    EXPECT_EQ(f.door.serial.uartActive, c.internal);
+    EXPECT_EQ(f.console.lines, std::vector<std::string>{bullet + c.shown});
+    int probe = open(f.pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+    struct termios t = settingsOf(probe);
+    close(probe);
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG)) << c.mode;
+    EXPECT_FALSE(t.c_iflag & (ICRNL | IXON | IXOFF)) << c.mode;
+    EXPECT_FALSE(t.c_oflag & OPOST) << c.mode;
+    EXPECT_EQ(bool(t.c_cflag & CLOCAL), c.internal) << c.mode;
+  }
 }
+
+// --- FOSSIL mode ---
 
 struct FlowCase {
   bool sendXon, receiveXon, ctsRts;
@@ -152,21 +166,15 @@ TEST(FossilMode, WithoutAConnectionThePortMustBeMapped) {
 
 // --- internal mode ---
 
-TEST(InternalMode, OpensTheMappedDeviceRawWithModemLinesIgnored) {
+TEST(InternalMode, GivesTheDeviceSettingsBackSilently) {
   LineFixture f(LineMode::internalPty);
   openComm(f.door);
-  EXPECT_TRUE(f.door.serial.uartActive);
-  EXPECT_FALSE(f.door.serial.fossilActive);
-  EXPECT_EQ(f.console.lines,
-            std::vector<std::string>{bullet + "Fossil not detected, using internal serial routines"});
   int probe = open(f.pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
-  struct termios t = settingsOf(probe);
-  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
-  EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
-  EXPECT_TRUE(t.c_cflag & CLOCAL);
+  EXPECT_FALSE(settingsOf(probe).c_lflag & ICANON);
   closeComm(f.door);
-  EXPECT_TRUE(settingsOf(probe).c_lflag & ICANON) << "settings given back";
+  EXPECT_TRUE(settingsOf(probe).c_lflag & ICANON);
   EXPECT_EQ(f.console.lines.size(), 1u) << "no message at close";
+  EXPECT_FALSE(f.door.serial.uartActive);
   close(probe);
 }
 

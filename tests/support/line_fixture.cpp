@@ -1,11 +1,8 @@
 #include "tests/support/line_fixture.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
 
 
 namespace gabbler::test {
@@ -37,50 +34,13 @@ LineFixture::~LineFixture() {
   if (mode == LineMode::fossilSocket && peer >= 0) close(peer);
 }
 
-void LineFixture::peerWrite(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(peer, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += size_t(n);
-      continue;
-    }
-    struct pollfd p {peer, POLLOUT, 0};
-    if (poll(&p, 1, 10000) <= 0) return;
-  }
-}
+void LineFixture::peerWrite(const std::string& bytes) { writeAll(peer, bytes); }
 
 std::string LineFixture::peerRead(size_t count, int timeoutMs) {
-  std::string got;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (got.size() < count) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) break;
-    struct pollfd p {peer, POLLIN, 0};
-    if (poll(&p, 1, int(left)) <= 0) continue;
-    char buffer[4096];
-    size_t want = count - got.size() < sizeof buffer ? count - got.size() : sizeof buffer;
-    ssize_t n = ::read(peer, buffer, want);
-    if (n <= 0) break;
-    got.append(buffer, size_t(n));
-  }
-  return got;
+  return readCount(peer, count, timeoutMs);
 }
 
-std::string LineFixture::peerReadAvailable(int quietMs) {
-  std::string got;
-  while (true) {
-    struct pollfd p {peer, POLLIN, 0};
-    if (poll(&p, 1, quietMs) <= 0) break;
-    char buffer[4096];
-    ssize_t n = ::read(peer, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, size_t(n));
-  }
-  return got;
-}
+std::string LineFixture::peerReadAvailable(int quietMs) { return readUntilQuiet(peer, quietMs); }
 
 void LineFixture::peerClose() {
   if (mode == LineMode::fossilSocket) {

@@ -7,6 +7,14 @@
 
 namespace gabbler::test {
 
+// Plain descriptor I/O for the peer's side of a line.
+void writeAll(int fd, const std::string& bytes);
+// Reads until `count` bytes came or `timeoutMs` passed.
+std::string readCount(int fd, size_t count, int timeoutMs = 10000);
+// Everything that arrives until `quietMs` pass without a byte.
+std::string readUntilQuiet(int fd, int quietMs = 100);
+
+
 class PtyPair {
  public:
   explicit PtyPair(bool openSlave = true);
@@ -18,11 +26,7 @@ class PtyPair {
   int slave() const { return slave_; }
   const std::string& slavePath() const { return slavePath_; }
 
-  void write(const std::string& bytes);
-  // Reads from the master until `count` bytes came or `timeoutMs` passed.
-  std::string read(size_t count, int timeoutMs = 10000);
-  // Everything that arrives within `quietMs` of silence.
-  std::string readAvailable(int quietMs = 100);
+  void write(const std::string& bytes) { writeAll(master_, bytes); }
   void closeMaster();
   void closeSlave();
 
