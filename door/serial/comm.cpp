@@ -5,21 +5,11 @@
 #include "door/serial/line.hpp"
 #include "door/serial/uart.hpp"
 #include "door/session/log.hpp"
-#include "platform/environment.hpp"
 #include "platform/posix_line.hpp"
 
 namespace gabbler {
 
 namespace {
-
-// The device the sysop mapped to the port, if any.
-std::optional<std::string> mappedDevice(Door& door) {
-  int port = door.session.commPort;
-  if (port < 1 || port > 8) return std::nullopt;
-  auto path = door.os.environment->get("GABBLER_COM" + std::to_string(port));
-  if (!path || path->empty()) return std::nullopt;
-  return path;
-}
 
 void useConnection(Door& door, std::unique_ptr<platform::Line> line) {
   SerialState& serial = door.serial;
@@ -29,7 +19,7 @@ void useConnection(Door& door, std::unique_ptr<platform::Line> line) {
   door.os.line = serial.ownedLine.get();
   serial.fossilActive = true;
   printBulletLine(door, "Fossil detected and used for serial communications");
-  if (!s.sendXon && !s.receiveXon && !s.ctsRts) return;  // the line's own setting stays
+  if (!s.sendXon && !s.receiveXon && !s.ctsRts) return;  // hardware handshake stays as found
   std::string list;
   if (s.sendXon) list += "  Send XON  ";
   if (s.receiveXon) list += "  Receive XON  ";
@@ -42,7 +32,7 @@ void useConnection(Door& door, std::unique_ptr<platform::Line> line) {
 
 void openComm(Door& door) {
   if (door.session.localMode || door.serial.fossilActive) return;
-  std::optional<std::string> device = mappedDevice(door);
+  std::optional<std::string> device = mappedDevice(door, door.session.commPort);
   // Without a device of its own the door uses the connection the BBS handed over, as a
   // FOSSIL would; none means a door started without a caller's line.
   if (!device && !door.serial.uartInstalled) {

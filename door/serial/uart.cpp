@@ -36,6 +36,13 @@ void taken(Ring& r, size_t n) {
 
 }  // namespace
 
+std::optional<std::string> mappedDevice(Door& door, int port) {
+  if (port < 1 || port > highestPort) return std::nullopt;
+  auto path = door.os.environment->get("GABBLER_COM" + std::to_string(port));
+  if (!path || path->empty()) return std::nullopt;
+  return path;
+}
+
 void purgeRing(Ring& ring) {
   ring.head = 0;
   ring.tail = 0;
@@ -45,9 +52,8 @@ void purgeRing(Ring& ring) {
 int installUart(Door& door, int port, size_t rxSize, size_t txSize) {
   SerialState& serial = door.serial;
   if (serial.uartInstalled) return uartResult::alreadyInstalled;
-  if (port < 1 || port > highestPort) return uartResult::invalidPort;
-  auto path = door.os.environment->get("GABBLER_COM" + std::to_string(port));
-  if (!path || path->empty()) return uartResult::invalidPort;
+  auto path = mappedDevice(door, port);
+  if (!path) return uartResult::invalidPort;
   try {
     serial.rx.buffer.assign(rxSize, 0);
     serial.tx.buffer.assign(txSize, 0);

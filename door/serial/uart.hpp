@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "door/context.hpp"
@@ -23,6 +24,9 @@ constexpr int invalidPort = 2;   // no device for the port, or not a serial devi
 constexpr int noMemory = 3;
 constexpr int noAccess = 4;      // the device exists but cannot be opened
 }  // namespace uartResult
+
+// The device GABBLER_COM<port> names (port 1 to 8), if the sysop mapped one.
+std::optional<std::string> mappedDevice(Door& door, int port);
 
 // The fatal message of a failed install.
 std::string uartFailureText(const Door& door, int result);
