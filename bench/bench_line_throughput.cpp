@@ -70,6 +70,9 @@ double measure(Mode mode, long bitRate, size_t total) {
   auto start = std::chrono::steady_clock::now();
   for (size_t sent = 0; sent < total; sent += chunk.size())
     sendString(d.door, total - sent < chunk.size() ? chunk.substr(0, total - sent) : chunk);
+  // The door goes on idling, as its session loop would, while the rest leaves.
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (received < total && std::chrono::steady_clock::now() < giveUp) idle(d.door);
   reader.join();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   closeComm(d.door);

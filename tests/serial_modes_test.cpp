@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <ostream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,23 @@ TEST(InternalMode, OutputWaitsInTheRingWhileTheKernelIsFull) {
   EXPECT_EQ(f.door.serial.tx.count, 0u);
   f.peerReadAvailable(50);
   EXPECT_TRUE(test::waitUntil([&] { return !outputPending(f.door); }));
+}
+
+TEST(InternalMode, CloseLetsTheRingEmptyFirst) {
+  LineFixture f(LineMode::internalPty);
+  openComm(f.door);
+  // Send while the caller does not read, until the kernel is full and text stays in the ring.
+  size_t total = 0;
+  while (f.door.serial.tx.count == 0 && total < 1000000) {
+    sendString(f.door, std::string(500, 'g'));
+    total += 500;
+  }
+  ASSERT_GT(f.door.serial.tx.count, 0u);
+  std::string got;
+  std::thread caller([&] { got = f.peerRead(total); });
+  closeComm(f.door);
+  caller.join();
+  EXPECT_EQ(got.size(), total) << "the goodbye is not cut off";
 }
 
 TEST(InternalMode, InstallResults) {

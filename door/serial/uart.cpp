@@ -76,6 +76,13 @@ int installUart(Door& door, int port, size_t rxSize, size_t txSize) {
 
 void removeUart(Door& door) {
   if (!door.serial.uartInstalled) return;
+  // The last text sent (the goodbye) may still wait in the ring, which on DOS the UART
+  // had sent by now; it gets the send limits to leave before the device is given back.
+  int32_t start = door.os.clock->ticks();
+  serviceUart(door);
+  while (door.serial.tx.count > 0 && carrierPresent(door) &&
+         !ticksPassed(start, door.os.clock->ticks(), 180))
+    idle(door);
   door.serial.uartInstalled = false;
   door.os.line->release();
 }

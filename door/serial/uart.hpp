@@ -33,7 +33,8 @@ std::string uartFailureText(const Door& door, int result);
 
 // Opens the device that GABBLER_COM<port> names (port 1 to 8) and sets up the rings.
 int installUart(Door& door, int port, size_t rxSize, size_t txSize);
-// Gives the device's settings back; DTR stays as it is. The rings stay allocated.
+// Lets the transmit ring empty (at most 180 ticks, while the carrier lasts), then gives the
+// device's settings back; DTR stays as it is. The rings stay allocated.
 void removeUart(Door& door);
 
 // Moves what the kernel has into the receive ring (while it has room) and what the
