@@ -2,6 +2,9 @@
 // Subsystems are plain functions taking `Door&`.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "common/configuration.hpp"
 #include "door/download/transfer_state.hpp"
 #include "door/exchange/chat_state.hpp"
@@ -15,6 +18,7 @@
 #include "door/screen/window_state.hpp"
 #include "door/serial/serial_state.hpp"
 #include "door/session/session_state.hpp"
+#include "platform/console.hpp"
 
 namespace gabbler {
 
@@ -40,7 +44,28 @@ struct DoorPlatform {
   platform::Idle* idle = nullptr;
   platform::Shell* shell = nullptr;
   platform::Speaker* speaker = nullptr;
+  // Opens the local console once the line is known (given the line's descriptor, -1 for
+  // none); unset in tests, which keep their fake console.
+  std::function<std::unique_ptr<platform::Console>(int lineDescriptor)> openLocalConsole;
+  std::unique_ptr<platform::Console> ownedConsole;
 };
+
+// The usual set of seams; the console factory and the owned console stay unset.
+inline DoorPlatform makeDoorPlatform(platform::Clock* clock, platform::Files* files,
+                                     platform::Console* console, platform::Line* line,
+                                     platform::Environment* environment, platform::Idle* idle,
+                                     platform::Shell* shell, platform::Speaker* speaker) {
+  DoorPlatform p;
+  p.clock = clock;
+  p.files = files;
+  p.console = console;
+  p.line = line;
+  p.environment = environment;
+  p.idle = idle;
+  p.shell = shell;
+  p.speaker = speaker;
+  return p;
+}
 
 struct Door {
   DoorPlatform os;

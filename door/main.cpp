@@ -10,8 +10,10 @@
 #include "platform/files.hpp"
 #include "platform/idle.hpp"
 #include "platform/line.hpp"
+#include "platform/local_console.hpp"
 #include "platform/posix_files.hpp"
 #include "platform/shell.hpp"
+#include "platform/signals.hpp"
 #include "platform/speaker.hpp"
 
 int main(int argc, char** argv) {
@@ -21,18 +23,25 @@ int main(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
+  platform::installLineSignals();
   platform::PosixClock clock;
   platform::PosixFiles files;
   // Started by a BBS, standard output may be the caller's line: nothing local goes there.
   platform::HeadlessConsole console(false);
   platform::PosixEnvironment environment;
   platform::NoLine line;
-  platform::NoIdle idle;
+  platform::PosixIdle idle;
   platform::FakeShell shell;
   platform::SilentSpeaker speaker;
 
   Door door;
-  door.os = DoorPlatform{&clock, &files, &console, &line, &environment, &idle, &shell, &speaker};
+  door.os = makeDoorPlatform(&clock, &files, &console, &line, &environment, &idle, &shell, &speaker);
+  // The local screen: the sysop's terminal when the door has one that is not the line.
+  door.os.openLocalConsole = [](int lineDescriptor) {
+    platform::LocalConsoleOptions options;
+    options.lineDescriptor = lineDescriptor;
+    return platform::openLocalConsole(options);
+  };
   try {
     startDoor(door, tail);
   } catch (const DoorExit& exit) {

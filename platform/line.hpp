@@ -10,6 +10,8 @@ namespace gabbler::platform {
 class Line {
  public:
   virtual ~Line() = default;
+  // False once the peer has hung up (or the line was shut down by setDtr(false) where
+  // that is the only way to drop a call). Never blocks.
   virtual bool carrier() = 0;
   virtual size_t available() = 0;                     // bytes ready to read now
   virtual size_t read(char* buffer, size_t max) = 0;  // never blocks
@@ -19,6 +21,14 @@ class Line {
   virtual void purgeOutput() = 0;
   virtual void setDtr(bool on) = 0;
   virtual int pollDescriptor() const = 0;  // -1 when there is none
+  // The descriptor to watch for room to write (differs from pollDescriptor on a pipe pair).
+  virtual int outputDescriptor() const { return pollDescriptor(); }
+  // Flow control of the connection (XON/XOFF sent when input fills, XON/XOFF obeyed,
+  // CTS/RTS); only a terminal has any.
+  virtual void setFlowControl(bool /*sendXon*/, bool /*receiveXon*/, bool /*ctsRts*/) {}
+  // Gives the line back as it was found (terminal settings). Without it the settings the
+  // door made stay ("left hot").
+  virtual void release() {}
 };
 
 // No line at all (local mode): carrier always present, nothing arrives, nothing is sent.
@@ -36,12 +46,16 @@ class NoLine : public Line {
 };
 
 // Tests: records what is sent, hands out queued input, carrier under test control.
+// `accept` limits how many bytes one write takes (a stalled line accepts 0).
 class RecordingLine : public Line {
  public:
   std::string sent;
   std::string input;
   bool carrierOn = true;
   bool dtr = true;
+  size_t accept = size_t(-1);
+  size_t pendingOutput = 0;  // what outputEmpty reports as still queued
+  bool released = false;
   bool carrier() override { return carrierOn; }
   size_t available() override { return input.size(); }
   size_t read(char* buffer, size_t max) override {
@@ -51,14 +65,16 @@ class RecordingLine : public Line {
     return n;
   }
   size_t write(const char* data, size_t count) override {
-    sent.append(data, count);
-    return count;
+    size_t n = count < accept ? count : accept;
+    sent.append(data, n);
+    return n;
   }
-  bool outputEmpty() override { return true; }
+  bool outputEmpty() override { return pendingOutput == 0; }
   void purgeInput() override { input.clear(); }
-  void purgeOutput() override {}
+  void purgeOutput() override { pendingOutput = 0; }
   void setDtr(bool on) override { dtr = on; }
   int pollDescriptor() const override { return -1; }
+  void release() override { released = true; }
 };
 
 }  // namespace gabbler::platform

@@ -3,6 +3,8 @@
 
 namespace gabbler {
 
-struct TransferState {};
+struct TransferState {
+  bool downloading = false;  // files are selected and the transfer is under way
+};
 
 }  // namespace gabbler

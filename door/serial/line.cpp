@@ -1,29 +1,137 @@
-// Placeholder until the line subsystem lands: passes straight through to the Line seam.
+// The line operations over the three modes.
 #include "door/serial/line.hpp"
 
-#include "platform/idle.hpp"
+#include "common/ticks.hpp"
+#include "door/serial/uart.hpp"
+#include "platform/clock.hpp"
 #include "platform/line.hpp"
+#include "platform/signals.hpp"
 
 namespace gabbler {
 
-void openComm(Door&) {}
-void closeComm(Door&) {}
-bool carrierPresent(Door& door) { return door.session.localMode || door.os.line->carrier(); }
-bool inputAvailable(Door& door) { return !door.session.localMode && door.os.line->available() > 0; }
+namespace {
+
+constexpr int32_t sendTicks = 180;
+constexpr int32_t readTicks = 180;
+constexpr int32_t hangUpTicks = 72;
+
+}  // namespace
+
+bool carrierPresent(Door& door) {
+  // A hang-up or shutdown signal ends the call in every mode, the local one included: the
+  // door then leaves through its carrier-loss path and writes everything back.
+  if (platform::lineSignalReceived()) return false;
+  if (door.session.localMode) return true;
+  return door.os.line->carrier();
+}
+
+bool inputAvailable(Door& door) {
+  if (door.session.localMode) return false;
+  if (door.serial.uartActive) {
+    serviceUart(door);
+    return door.serial.rx.count != 0;
+  }
+  return door.os.line->available() > 0;
+}
+
 std::string readChar(Door& door) {
+  if (door.session.localMode) return {};
+  if (door.serial.uartActive) {
+    serviceUart(door);
+    return uartReadByte(door);
+  }
   char c;
-  if (door.session.localMode || door.os.line->read(&c, 1) != 1) return {};
+  if (door.os.line->read(&c, 1) != 1) return {};
   return std::string(1, c);
 }
-bool outputPending(Door& door) { return !door.session.localMode && !door.os.line->outputEmpty(); }
-void purgeInput(Door& door) { door.os.line->purgeInput(); }
-void purgeOutput(Door& door) { door.os.line->purgeOutput(); }
-void sendString(Door& door, const std::string& text) {
-  if (!door.session.localMode) door.os.line->write(text.data(), text.size());
+
+bool outputPending(Door& door) {
+  if (door.session.localMode) return false;
+  if (door.serial.uartActive) {
+    serviceUart(door);
+    if (door.serial.tx.count != 0) return true;
+  }
+  return !door.os.line->outputEmpty();
 }
+
+void purgeInput(Door& door) {
+  if (door.session.localMode) return;
+  if (door.serial.uartActive) purgeRing(door.serial.rx);
+  door.os.line->purgeInput();
+}
+
+void purgeOutput(Door& door) {
+  if (door.session.localMode) return;
+  if (door.serial.uartActive) purgeRing(door.serial.tx);
+  door.os.line->purgeOutput();
+}
+
+void sendString(Door& door, const std::string& text) {
+  if (door.session.localMode || text.empty()) return;
+  if (door.serial.uartActive) {
+    uartSend(door, text);
+    return;
+  }
+  // Offer the rest until the line took it all; what it has not taken when the carrier
+  // goes, after 180 ticks or at midnight is dropped. Single characters too: waiting for
+  // room without a limit would hang on a stalled connection.
+  size_t sent = 0;
+  int32_t start = door.os.clock->ticks();
+  for (bool first = true;; first = false) {
+    if (!first) {
+      door.serial.sendWaiting = true;
+      idle(door);
+      door.serial.sendWaiting = false;
+    }
+    sent += door.os.line->write(text.data() + sent, text.size() - sent);
+    if (sent >= text.size() || !carrierPresent(door) ||
+        ticksPassed(start, door.os.clock->ticks(), sendTicks))
+      return;
+  }
+}
+
 void sendLine(Door& door, const std::string& text) { sendString(door, text + "\r\n"); }
-void readBlock(Door&, size_t, std::string&) {}
-void hangUp(Door&) {}
-void idle(Door& door) { door.os.idle->wait(55); }
+
+void readBlock(Door& door, size_t wanted, std::string& buffer) {
+  buffer.clear();
+  if (door.session.localMode || wanted == 0) return;
+  int32_t start = door.os.clock->ticks();
+  while (true) {
+    if (door.serial.uartActive) {
+      serviceUart(door);
+      Ring& rx = door.serial.rx;
+      while (rx.count > 0 && buffer.size() < wanted) buffer += uartReadByte(door);
+      if (buffer.size() < wanted) idle(door);
+    } else {
+      char scratch[4096];
+      size_t want = wanted - buffer.size();
+      size_t n = door.os.line->read(scratch, want < sizeof scratch ? want : sizeof scratch);
+      if (n > 0)
+        buffer.append(scratch, n);
+      else
+        idle(door);
+    }
+    if (buffer.size() >= wanted || !carrierPresent(door) ||
+        ticksPassed(start, door.os.clock->ticks(), readTicks))
+      return;
+  }
+}
+
+void hangUp(Door& door) {
+  if (!door.session.localMode) {
+    int32_t start = door.os.clock->ticks();
+    door.os.line->setDtr(false);
+    while (true) {
+      idle(door);
+      if (!carrierPresent(door)) break;
+      int32_t now = door.os.clock->ticks();
+      if (now - start > hangUpTicks || start - now > hangUpTicks) break;
+    }
+    idle(door);
+    door.os.line->setDtr(true);
+  }
+  purgeInput(door);
+  purgeOutput(door);
+}
 
 }  // namespace gabbler

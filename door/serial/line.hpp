@@ -1,5 +1,9 @@
 // The door's side of the line: the only code that talks to the caller's connection, and
 // the idle step every waiting loop calls.
+//
+// Three modes, chosen once by openComm: local (port or speed 0: nothing is sent, carrier
+// is always there), FOSSIL (the connection the BBS handed over on standard input and
+// output) and internal (the serial device GABBLER_COM<port> names, with 1024-byte rings).
 #pragma once
 
 #include <cstddef>
@@ -9,21 +13,31 @@
 
 namespace gabbler {
 
-void openComm(Door& door);   // chooses the mode; fatal messages on failure
+// Chooses the mode and opens the line, printing its bullet lines; ends the door through
+// fatalError when the line cannot be opened.
+void openComm(Door& door);
+// "Fossil released" (terminal settings as found) or "Fossil left Hot" (FHOT); the internal
+// device gets its settings back. Safe to call when nothing is open.
 void closeComm(Door& door);
+
+// 1 while the caller is connected. Local mode: 1. After SIGHUP or SIGTERM: 0 in any mode.
 bool carrierPresent(Door& door);
 bool inputAvailable(Door& door);
-std::string readChar(Door& door);  // one character, or "" when none
-bool outputPending(Door& door);
+std::string readChar(Door& door);  // one character, or "" when none waits; never waits
+bool outputPending(Door& door);    // output still waits to leave (paces transfer frames)
 void purgeInput(Door& door);
 void purgeOutput(Door& door);
+// Sends the text; gives up on the rest when the carrier goes or after 180 ticks without
+// the line taking it all.
 void sendString(Door& door, const std::string& text);
 void sendLine(Door& door, const std::string& text);  // text + CR LF
-// Appends up to `wanted` bytes to `buffer`; stops early on carrier loss or after 180 ticks.
+// Sets `buffer` to what arrives, up to `wanted` bytes; stops early on carrier loss, after
+// 180 ticks or at midnight. Local mode: empty at once.
 void readBlock(Door& door, size_t wanted, std::string& buffer);
+// Drops DTR until the carrier goes (at most about 4 seconds), raises it again and purges.
 void hangUp(Door& door);
 // One idle step: flush typed text, time the tune, give the time slice away (never more
-// than one tick).
+// than one tick; returns early when the line, a key or the exchange directory wakes it).
 void idle(Door& door);
 
 }  // namespace gabbler

@@ -1,8 +1,40 @@
 // The line's mode: FOSSIL-style connection, internal device or local.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/line.hpp"
+
 namespace gabbler {
 
-struct SerialState {};
+// A ring of the internal driver. The buffer's size is the ring's size; indices wrap to 0.
+struct Ring {
+  std::vector<char> buffer;
+  size_t head = 0;   // next write
+  size_t tail = 0;   // next read
+  size_t count = 0;  // bytes held
+};
+
+struct SerialState {
+  bool fossilActive = false;  // the connection the BBS handed over
+  bool uartActive = false;    // our own serial device (GABBLER_COM<n>)
+  bool uartInstalled = false;
+  Ring rx, tx;                // internal mode only: 1024 bytes each
+
+  // The line object openComm made; door.os.line points at it while the line is open and
+  // back at `lineBeforeOpen` after closeComm.
+  std::unique_ptr<platform::Line> ownedLine;
+  platform::Line* lineBeforeOpen = nullptr;
+
+  // Where the BBS's connection is (standard input and output; tests point these at a
+  // pseudo terminal or a socket).
+  int connectionInput = 0;
+  int connectionOutput = 1;
+
+  bool sendWaiting = false;  // sendString waits for room: the idle step also wakes for it
+  bool inIdle = false;       // guards the idle step against re-entry from its own steps
+};
 
 }  // namespace gabbler

@@ -5,6 +5,7 @@
 #include "common/text.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/local_console.hpp"
 #include "door/session/log.hpp"
 #include "door/session/numbers.hpp"
 #include "door/session/sysop_console.hpp"
@@ -48,6 +49,7 @@ void checkPort(Door& door) {
   }
   s.localMode = s.commPort == 0 || s.commSpeed == 0;
   openComm(door);
+  takeLocalConsole(door);
   if (s.localMode) {
     s.commPortText = "0";
     s.speedText = "0";

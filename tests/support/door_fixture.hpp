@@ -28,7 +28,7 @@ struct DoorFixture {
   Door door;
 
   DoorFixture() {
-    door.os = DoorPlatform{&clock, &files, &console, &line, &environment, &idle, &shell, &speaker};
+    door.os = makeDoorPlatform(&clock, &files, &console, &line, &environment, &idle, &shell, &speaker);
     door.config = defaultConfiguration(dir.path());
     door.config.bbsName = "Test BBS";
     door.session.homeDir = dir.path();

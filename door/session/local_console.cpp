@@ -1,0 +1,31 @@
+#include "door/session/local_console.hpp"
+
+#include <algorithm>
+
+#include "platform/console.hpp"
+#include "platform/line.hpp"
+
+namespace gabbler {
+
+void takeLocalConsole(Door& door) {
+  DoorPlatform& os = door.os;
+  if (!os.openLocalConsole) return;
+  int lineDescriptor = door.session.localMode ? -1 : os.line->pollDescriptor();
+  std::unique_ptr<platform::Console> console = os.openLocalConsole(lineDescriptor);
+  if (!console) return;
+  platform::Console& old = *os.console;
+  // The start-up lines printed so far, bottom-aligned so the newest stay in view.
+  const int rows = std::min(old.rows(), console->rows());
+  const int shift = std::max(0, old.cursorRow() - rows);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= std::min(old.columns(), console->columns()); ++c) {
+      platform::Cell cell = old.cell(r + shift, c);
+      console->write(r, c, std::string(1, char(cell.ch)), cell.attr);
+    }
+  console->setCursor(std::min(old.cursorRow(), rows), old.cursorColumn());
+  os.ownedConsole = std::move(console);
+  os.console = os.ownedConsole.get();
+  door.session.localRows = int16_t(std::clamp(os.console->rows(), 1, 999));
+}
+
+}  // namespace gabbler
