@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "platform/posix_files.hpp"
 #include "setup/exchange_files.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/setup_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/caller/caller.hpp"
 
@@ -156,38 +156,21 @@ AssertionResult summaryShows(const Caller& c, const std::string& text) {
   return AssertionFailure() << "the summary has no \"" << text << "\":\n" << s.dump();
 }
 
-// The installed configuration a run starts from, as the setup will see it.
-Configuration install(const test::TempDir& home,
-                      const std::function<void(Configuration&)>& change = nullptr) {
-  Configuration c = defaultConfiguration(home.path());
-  c.bbsType = 2;
-  c.bbsName = "Test BBS";
-  c.sysopName = "Sysop";
-  if (change) change(c);
-  platform::PosixFiles files;
-  EXPECT_EQ(writeConfiguration(files, home.path(), c), 0);
-  normaliseConfiguration(c);
-  return c;
-}
-
-// The configuration after a run: the setup reads it back and the door accepts it.
-Configuration storedAndAccepted(const test::TempDir& home) {
-  platform::PosixFiles files;
-  Configuration setup;
-  Configuration door;
-  std::string message;
-  EXPECT_EQ(readConfigurationForSetup(files, home.path(), setup), SetupReadResult::ok);
-  EXPECT_EQ(readConfigurationForDoor(files, home.path(), door, message), DoorReadResult::ok)
-      << message;
-  EXPECT_EQ(setup, door);
-  return setup;
-}
-
 // Exchange files in use for a while: every byte changed from what the setup writes.
 void writeUsedExchangeFiles(const test::TempDir& home, const std::string& subdir,
                             const Configuration& sizedFor) {
   for (const auto& image : exchangeFileImages(sizedFor))
     home.write(subdir + image.name, std::string(image.bytes.size(), '#'));
+}
+
+// Row 24, the status line in its box.
+std::string statusRow(const std::string& text) {
+  return vertical + (" " + text + std::string(76 - text.size(), ' ')) + vertical;
+}
+
+// The summary's line about the exchange files.
+std::string exchangeFilesLine(const std::string& dir, const std::string& bytes) {
+  return " .CHT Files are in " + dir + " containing 6 files using " + bytes + " bytes";
 }
 
 // The page frame in code page 437 box drawing: the title box on rows 1 to 3 and the status
@@ -199,8 +182,7 @@ bool showsPageFrame(const ScreenModel& s, const std::string& status) {
   return s.rowTrimmed(1) == top &&
          s.rowTrimmed(2) == vertical + title + std::string(77 - title.size(), ' ') + vertical &&
          s.rowTrimmed(3) == bottom && s.rowTrimmed(23) == top &&
-         s.rowTrimmed(24) == vertical + (" " + status + std::string(76 - status.size(), ' ')) + vertical &&
-         s.rowTrimmed(25) == bottom;
+         s.rowTrimmed(24) == statusRow(status) && s.rowTrimmed(25) == bottom;
 }
 
 // The frame is white on cyan.
@@ -256,8 +238,8 @@ TEST(SetupOnPty, FirstRunAsksForTheBbsAndWritesTheConfigurationAndTheFiles) {
 
     EXPECT_TRUE(summaryShows(c, " Settings for Gabbler V2.51"));
     EXPECT_TRUE(summaryShows(c, k.summaryRow));
-    EXPECT_TRUE(summaryShows(c, " .CHT Files are in " + home.path() + " containing 6 files using 7812 bytes"));
-    EXPECT_EQ(storedAndAccepted(home), expected);
+    EXPECT_TRUE(summaryShows(c, exchangeFilesLine(home.path(), "7812")));
+    EXPECT_EQ(test::storedAndAccepted(home.path()), expected);
     EXPECT_EQ(home.read("GABBLER.DAT"), encodeConfiguration(expected));
     for (const auto& image : exchangeFileImages(expected))
       EXPECT_EQ(home.read(image.name), image.bytes) << image.name;
@@ -270,7 +252,7 @@ TEST(SetupOnPty, ChatsPageRegeneratesTheExchangeFiles) {
     std::string chatters;
     std::string subdir;  // typed into the path field; "" keeps the directory
     std::vector<size_t> sizes;
-    std::string bytesRow;
+    std::string bytes;
   };
   const Case cases[] = {
       // Larger files in place: every byte of the used files is written anew.
@@ -282,7 +264,7 @@ TEST(SetupOnPty, ChatsPageRegeneratesTheExchangeFiles) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.chats + " chats, " + k.chatters + " chatters");
     test::TempDir home;
-    Configuration c = install(home);
+    Configuration c = test::installConfiguration(home.path());
     writeUsedExchangeFiles(home, "", c);
     if (!k.subdir.empty()) writeUsedExchangeFiles(home, k.subdir + "/", c);
     Caller sysop(screenRows, 80);
@@ -292,8 +274,8 @@ TEST(SetupOnPty, ChatsPageRegeneratesTheExchangeFiles) {
     ASSERT_TRUE(answer(sysop, "Maximum number of simultaneous chatters : ", k.chatters));
     ASSERT_TRUE(waitField(sysop, "Path to .CHT files              : "));
     EXPECT_TRUE(waitShown(sysop, "Number of files to be created on drive : 6           "));
-    EXPECT_TRUE(waitShown(sysop, "Number of bytes they'll use            : " + k.bytesRow +
-                                     std::string(12 - k.bytesRow.size(), ' ')));
+    EXPECT_TRUE(waitShown(sysop, "Number of bytes they'll use            : " + k.bytes +
+                                     std::string(12 - k.bytes.size(), ' ')));
     if (k.subdir.empty()) {
       ASSERT_TRUE(sysop.type("\r"));
     } else {
@@ -306,11 +288,11 @@ TEST(SetupOnPty, ChatsPageRegeneratesTheExchangeFiles) {
     c.chatsToSelect = c.chatCount = int16_t(std::stoi(k.chats));
     c.maxChatters = int16_t(std::stoi(k.chatters));
     if (!k.subdir.empty()) c.exchangeDir = home.path() + k.subdir + "/";
-    EXPECT_EQ(storedAndAccepted(home), c);
+    EXPECT_EQ(test::storedAndAccepted(home.path()), c);
     EXPECT_EQ(home.read("GABBLER.DAT"), encodeConfiguration(c));
-    EXPECT_TRUE(summaryShows(sysop, " " + k.chats + " chats and " + k.chatters + " users are current limits"));
-    EXPECT_TRUE(summaryShows(sysop, " .CHT Files are in " + c.exchangeDir + " containing 6 files using " +
-                                        k.bytesRow + " bytes"));
+    EXPECT_TRUE(summaryShows(sysop, " " + k.chats + " chats and " + k.chatters +
+                                        " users are current limits"));
+    EXPECT_TRUE(summaryShows(sysop, exchangeFilesLine(c.exchangeDir, k.bytes)));
     const auto images = exchangeFileImages(c);
     const auto oldImages = exchangeFileImages(old);
     for (size_t i = 0; i < images.size(); ++i) {
@@ -330,7 +312,7 @@ TEST(SetupOnPty, ChatsPageRegeneratesTheExchangeFiles) {
 
 TEST(SetupOnPty, EscapeInTheExchangeDirectoryFieldSavesAndEndsAtOnce) {
   test::TempDir home;
-  Configuration c = install(home);
+  Configuration c = test::installConfiguration(home.path());
   writeUsedExchangeFiles(home, "", c);
   Caller sysop(screenRows, 80);
   ASSERT_TRUE(startSetup(sysop, home)) << sysop.error();
@@ -348,18 +330,20 @@ TEST(SetupOnPty, EscapeInTheExchangeDirectoryFieldSavesAndEndsAtOnce) {
       << "no return to the menu";
   EXPECT_TRUE(summaryShows(sysop, " Settings for Gabbler V2.51"));
   EXPECT_TRUE(summaryShows(sysop, " 4 chats and 20 users are current limits"));
-  EXPECT_TRUE(summaryShows(sysop, " .CHT Files are in " + home.path() + " containing 6 files using 9324 bytes"));
+  EXPECT_TRUE(summaryShows(sysop, exchangeFilesLine(home.path(), "9324")));
   // The old directory stays; the new number of chats needs files of the new sizes there.
   c.chatsToSelect = c.chatCount = 4;
-  EXPECT_EQ(storedAndAccepted(home), c);
+  EXPECT_EQ(test::storedAndAccepted(home.path()), c);
   EXPECT_EQ(home.read("GABBLER.DAT"), encodeConfiguration(c));
   EXPECT_FALSE(home.exists("elsewhere"));
-  for (const auto& image : exchangeFileImages(c)) EXPECT_EQ(home.read(image.name), image.bytes) << image.name;
+  for (const auto& image : exchangeFileImages(c))
+    EXPECT_EQ(home.read(image.name), image.bytes) << image.name;
 }
 
 TEST(SetupOnPty, CursorUpOnTheFirstItemSelectsQuit) {
   test::TempDir home;
-  const Configuration c = install(home, [](Configuration& c) { c.scrollPercent = 55; });
+  const Configuration c =
+      test::installConfiguration(home.path(), [](Configuration& c) { c.scrollPercent = 55; });
   writeUsedExchangeFiles(home, "", c);
   const std::string stored = home.read("GABBLER.DAT");
   Caller sysop(screenRows, 80);
@@ -372,7 +356,7 @@ TEST(SetupOnPty, CursorUpOnTheFirstItemSelectsQuit) {
     return sysop.waitUntil(
         [&](const ScreenModel& s) {
           return selectedRow(s) == row && s.textAt(row, 20, 43) == " >> " + item + "<< " &&
-                 s.rowTrimmed(24) == vertical + (" " + help + std::string(76 - help.size(), ' ')) + vertical;
+                 s.rowTrimmed(24) == statusRow(help);
         },
         waitMs);
   };
@@ -396,7 +380,7 @@ TEST(SetupOnPty, CursorUpOnTheFirstItemSelectsQuit) {
   EXPECT_EQ(sysop.waitExit(exitWaitMs), 0) << sysop.screen().dump();
 
   EXPECT_TRUE(summaryShows(sysop, " Scroll-percentage is 55, No special chars defined"));
-  EXPECT_EQ(storedAndAccepted(home), c);
+  EXPECT_EQ(test::storedAndAccepted(home.path()), c);
   EXPECT_EQ(home.read("GABBLER.DAT"), stored);
   for (const auto& image : exchangeFileImages(c))
     EXPECT_EQ(home.read(image.name), std::string(image.bytes.size(), '#')) << "not regenerated";
@@ -433,7 +417,8 @@ TEST(SetupOnPty, MessageWritingWithHudsonIsSwitchedOffOnExitForMaximusAndOpus) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.bbsType);
     test::TempDir home;
-    Configuration c = install(home, [&](Configuration& c) { c.bbsType = k.bbsType; });
+    Configuration c =
+        test::installConfiguration(home.path(), [&](Configuration& c) { c.bbsType = k.bbsType; });
     Caller sysop(screenRows, 80);
     ASSERT_TRUE(startSetup(sysop, home)) << sysop.error();
     ASSERT_TRUE(selectItem(sysop, cursorDown, messageWritingItem));
@@ -454,7 +439,7 @@ TEST(SetupOnPty, MessageWritingWithHudsonIsSwitchedOffOnExitForMaximusAndOpus) {
     c.messageArea = 12;
     c.messageBasePath = home.path() + "msgbase/";
     c.sysopName = "Joe Sysop";
-    EXPECT_EQ(storedAndAccepted(home), c);
+    EXPECT_EQ(test::storedAndAccepted(home.path()), c);
     EXPECT_EQ(home.read("GABBLER.DAT"), encodeConfiguration(c));
     EXPECT_TRUE(summaryShows(sysop, k.summaryRow));
   }
