@@ -51,6 +51,17 @@ TEST(CallerTest, TheLineIsARawTerminalOfTheScreensSize) {
   EXPECT_EQ(c.raw(), "30 100\na\nbT<hi>/\n");
 }
 
+TEST(CallerTest, ASysopsTerminalKeepsTheSettingsOfANewTerminal) {
+  Caller c;
+  StartOptions o = shell("printf 'a\\nb'; read -r line; printf '<%s>' \"$line\"");
+  o.rawTerminal = false;
+  ASSERT_TRUE(c.start(o)) << c.error();
+  ASSERT_TRUE(c.waitFor("b"));
+  ASSERT_TRUE(c.send("x\r"));  // one write; the terminal turns CR into a line end and echoes
+  EXPECT_EQ(c.waitExit(), 0);
+  EXPECT_EQ(c.raw(), "a\r\nbx\r\n<x>");
+}
+
 TEST(CallerTest, TypesKeysAndTheProgramGetsThem) {
   Caller c;
   ASSERT_TRUE(c.start(shell("printf 'name? '; read -r line; printf 'got <%s>' \"$line\""))) << c.error();

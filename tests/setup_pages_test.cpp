@@ -28,26 +28,10 @@ KeyRuns answer(const std::string& text) {
 
 KeyRuns downs(int n) { return KeyRuns(size_t(n), down); }
 
-// The configuration the setup reads back, and the door accepts, after a run.
-Configuration storedAndAccepted(SetupFixture& f) {
-  Configuration door;
-  std::string message;
-  EXPECT_EQ(readConfigurationForDoor(f.posixFiles, f.dir.path(), door, message), DoorReadResult::ok)
-      << message;
-  Configuration setup = f.stored();
-  EXPECT_EQ(setup, door);
-  return setup;
-}
+Configuration storedAndAccepted(SetupFixture& f) { return test::storedAndAccepted(f.dir.path()); }
 
 Configuration installed(SetupFixture& f, void (*change)(Configuration&) = nullptr) {
-  Configuration c = defaultConfiguration(f.dir.path());
-  c.bbsType = 2;
-  c.bbsName = "Test BBS";
-  c.sysopName = "Sysop";
-  if (change) change(c);
-  EXPECT_EQ(writeConfiguration(f.posixFiles, f.dir.path(), c), 0);
-  normaliseConfiguration(c);
-  return c;
+  return test::installConfiguration(f.dir.path(), change);
 }
 
 TEST(SetupPages, FirstRunGoesToTheBbsPageThenTheMenuAndWritesEverything) {

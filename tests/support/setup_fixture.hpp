@@ -2,6 +2,9 @@
 // tests of its pages and whole runs.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 
 #include "common/configuration.hpp"
@@ -56,5 +59,33 @@ struct SetupFixture {
     return c;
   }
 };
+
+// A configured installation in `homeDir` (Maximus, "Test BBS", sysop "Sysop", then
+// `change`), written as the setup writes it; gives the record as the setup will read it.
+inline Configuration installConfiguration(
+    const std::string& homeDir, const std::function<void(Configuration&)>& change = nullptr) {
+  Configuration c = defaultConfiguration(homeDir);
+  c.bbsType = 2;
+  c.bbsName = "Test BBS";
+  c.sysopName = "Sysop";
+  if (change) change(c);
+  platform::PosixFiles files;
+  EXPECT_EQ(writeConfiguration(files, homeDir, c), 0);
+  normaliseConfiguration(c);
+  return c;
+}
+
+// The configuration in `homeDir` after a run: the setup reads it back and the door accepts
+// the same.
+inline Configuration storedAndAccepted(const std::string& homeDir) {
+  platform::PosixFiles files;
+  Configuration setup;
+  Configuration door;
+  std::string message;
+  EXPECT_EQ(readConfigurationForSetup(files, homeDir, setup), SetupReadResult::ok);
+  EXPECT_EQ(readConfigurationForDoor(files, homeDir, door, message), DoorReadResult::ok) << message;
+  EXPECT_EQ(setup, door);
+  return setup;
+}
 
 }  // namespace gabbler::test

@@ -122,7 +122,7 @@ bool Caller::start(const StartOptions& options) {
   }
   // The line a BBS hands over: raw bytes both ways, and the caller's screen size.
   struct termios tio;
-  if (tcgetattr(slave, &tio) == 0) {
+  if (options.rawTerminal && tcgetattr(slave, &tio) == 0) {
     cfmakeraw(&tio);
     tcsetattr(slave, TCSANOW, &tio);
   }
@@ -267,7 +267,7 @@ bool Caller::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
     if (fd_ < 0) return false;
     // A socket whose peer left must not raise SIGPIPE in the test process.
-    ssize_t n = isSocket_ ? send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+    ssize_t n = isSocket_ ? ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
                           : write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(size_t(n));
@@ -290,6 +290,12 @@ bool Caller::type(std::string_view keys, int delayMs) {
     if (!writeAll(keys.substr(i, 1))) return false;
     if (delayMs > 0) pumpFor(delayMs);
   }
+  pump(0);
+  return true;
+}
+
+bool Caller::send(std::string_view bytes) {
+  if (!writeAll(bytes)) return false;
   pump(0);
   return true;
 }

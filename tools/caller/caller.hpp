@@ -33,6 +33,9 @@ struct StartOptions {
   std::string workingDir;                   // empty: the current directory
   bool controllingTerminal = true;          // the line is the program's controlling tty
   std::string stderrPath;                   // empty: standard error goes to the line too
+  // True: the raw line a BBS hands a door. False: the settings a new terminal has, as on a
+  // sysop's console (output line feeds become CR LF, typed CR becomes LF, echo, signals).
+  bool rawTerminal = true;
 };
 
 // TERM=ansi and a UTF-8 locale, for programs that draw with curses; set `screen().utf8`.
@@ -60,6 +63,9 @@ class Caller {
   // Sends the bytes one at a time, `delayMs` apart, reading the door's output meanwhile.
   // False when the line is gone.
   bool type(std::string_view keys, int delayMs = 0);
+  // Sends the bytes in one write, so that a key's escape sequence reaches the program
+  // whole however loaded the machine is. False when the line is gone.
+  bool send(std::string_view bytes);
   // Waits at most `timeoutMs` for output and reads all of it; true when any came.
   bool pump(int timeoutMs);
   // Reads output for `ms` milliseconds in all.
