@@ -3,10 +3,21 @@
 
 #include "door/session/exit.hpp"
 #include "platform/console.hpp"
+#include "platform/files.hpp"
 
 namespace gabbler {
 
-void writeLog(Door&, const std::string&) {}
+// Only the line itself, appended to logFileName, so that tests can read what was logged.
+void writeLog(Door& door, const std::string& text) {
+  using namespace platform;
+  Handle h = noHandle;
+  if (door.os.files->open(door.session.logFileName, Access::write, Share::denyNone,
+                          createFile | appendOnly, h) != dosError::none)
+    return;
+  const std::string line = (door.session.fatalStop ? "! " : "> ") + text + "\r\n";
+  door.os.files->write(h, 0, line.data(), line.size());
+  door.os.files->close(h);
+}
 
 void fatalError(Door& door, const std::string& text) {
   door.session.fatalStop = true;
