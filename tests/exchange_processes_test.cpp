@@ -166,25 +166,28 @@ TEST(ExchangeProcesses, LeavingTellsTheOtherInstanceAndMarksTheOwnRecords) {
 TEST(ExchangeProcesses, TwoInstancesBroadcastingToEachOtherBothGetThrough) {
   test::TempDir dir;
   test::createExchangeFiles(dir.path(), 1, 4);
+  // Marker files in the directory order the steps of the two children.
+  auto mark = [&](const std::string& what, int i) { dir.write(what + std::to_string(i), ""); };
+  auto marked = [&](const std::string& what, int i) { return dir.exists(what + std::to_string(i)); };
   const std::vector<int> codes = test::runTogether(2, [&](int i) {
     ChildDoor child(dir.path(), 1, 4, 7 + i);
     Door& door = child.door;
     door.exchange.currentChat = 1;
     if (enterChat(door) != EnterResult::entered) return 1;
-    // Both in, then each holds an event the other has not taken yet.
     if (!waitFor([&] { return readChatShortly(door, 1) == 0 && door.chat.memberCount == 2; }))
       return 2;
+    // Each holds an event from the other that it has not taken yet, then both broadcast.
     const int other = door.chat.members[0].channel;
     writeNotify(door, door.exchange.ownChannel, NotifyRecord{event::pagingSysop, uint8_t(other)});
-    NotifyRecord theirs;
-    if (!waitFor([&] { return readNotify(door, other, theirs) && theirs.code != 0; })) return 3;
+    mark("BUSY", i);
+    if (!waitFor([&] { return marked("BUSY", 1 - i); })) return 3;
     broadcastEvent(door, event::spyOn);
     const bool delivered = door.chat.members[0].notified;
     // Go on polling events, as the typing loop does, until the other one is done too.
-    dir.write("DONE" + std::to_string(i), "");
+    mark("DONE", i);
     if (!waitFor([&] {
           pollEvents(door);
-          return dir.exists("DONE" + std::to_string(1 - i));
+          return marked("DONE", 1 - i);
         }))
       return 5;
     return delivered ? 0 : 4;
