@@ -1,7 +1,8 @@
 // GBFIXSUB.CTL and GBACCESS.CTL.
+#include "door/session/chat_control_files.hpp"
+
 #include <gtest/gtest.h>
 
-#include "door/session/chat_control_files.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
 namespace gabbler {
@@ -19,8 +20,10 @@ TEST(FixedSubjects, LinesForChatsOfTheConfigurationOnly) {
               "B Second wins\n"
               "U Beyond the last chat\r\n"
               "c lower case is no letter\r\n"
-              "D " + std::string(50, 'x') + "\r\n"
-              "E\tTabbed\x1B[2J\r\n");
+              "D " +
+                  std::string(50, 'x') +
+                  "\r\n"
+                  "E\tTabbed\x1B[2J\r\n");
   readFixedSubjects(f.door);
   const auto& s = f.door.session.fixedSubject;
   ASSERT_EQ(s.size(), 20u);
@@ -83,17 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"level met", "A 500\r\n", 500, noFlags, 1, 1},
         AccessCase{"earlier line denied, level-only line keeps it", "A 500\r\nA 10\r\n", 100,
                    noFlags, 1, 0},
-        AccessCase{"flags missing", "B 100 XX------ -------- -------- X-------\r\n", 200, setA1,
-                   2, 0},
-        AccessCase{"flags present", "B 100 XX------ -------- -------- X-------\r\n", 200, setA12,
-                   2, 1},
+        AccessCase{"flags missing", "B 100 XX------ -------- -------- X-------\r\n", 200, setA1, 2,
+                   0},
+        AccessCase{"flags present", "B 100 XX------ -------- -------- X-------\r\n", 200, setA12, 2,
+                   1},
         AccessCase{"caller without flags", "B 100 XX------ -------- -------- X-------\r\n", 200,
                    empty, 2, 0},
         AccessCase{"sysop passes flags", "B 100 XX------ -------- -------- X-------\r\n", 1000,
                    empty, 2, 1},
         AccessCase{"sysop below a higher level", "B 2000\r\n", 1000, noFlags, 2, 0},
-        AccessCase{"three words are no flags", "B 100 XX------ XX------ XX------\r\n", 200,
-                   noFlags, 2, 1},
+        AccessCase{"three words are no flags", "B 100 XX------ XX------ XX------\r\n", 200, noFlags,
+                   2, 1},
         AccessCase{"lower-case letter is another chat", "a 500\r\n", 10, noFlags, 1, 1}),
     [](const auto& info) {
       std::string n = info.param.name;

@@ -1,9 +1,9 @@
 // Entering and leaving chats in one process on real exchange files.
+#include "door/exchange/chat_entry.hpp"
+
 #include <gtest/gtest.h>
 
-#include "common/bytes.hpp"
 #include "door/exchange/channels.hpp"
-#include "door/exchange/chat_entry.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/chat_rules.hpp"
 #include "door/exchange/events.hpp"
@@ -13,38 +13,9 @@ namespace gabbler {
 namespace {
 
 using namespace platform;
+using test::chatHeader;
 using test::ExchangeFixture;
-
-std::string slot(const std::string& first, const std::string& last, int channel, int screen,
-                 int line) {
-  uint8_t b[44];
-  putText(b, first, 20);
-  putText(b + 20, last, 20);
-  b[40] = uint8_t(channel);
-  b[41] = uint8_t(screen);
-  putI16(b + 42, int16_t(line));
-  return std::string(reinterpret_cast<char*>(b), 44);
-}
-
-// Chat k of CHATS.CHT with a header and members.
-void putChat(ExchangeFixture& f, int k, const std::string& header51,
-             const std::vector<std::string>& slots) {
-  std::string r = header51;
-  for (const std::string& s : slots) r += s;
-  r.resize(755, ' ');
-  std::string all = f.bytes("CHATS.CHT");
-  all.replace(size_t(k - 1) * 755, 755, r);
-  f.dir.write("CHATS.CHT", all);
-}
-
-std::string header(char open, char request, char spy, const std::string& start,
-                   const std::string& subject) {
-  return std::string{open, request, spy} + padText(start, 8) + padText(subject, 40);
-}
-
-std::string chatRecord(ExchangeFixture& f, int k) {
-  return f.bytes("CHATS.CHT").substr(size_t(k - 1) * 755, 755);
-}
+using test::memberSlot;
 
 // A member already in chat k on channel c, line `line`, his channel byte taken.
 void seatMember(ExchangeFixture& f, int channel, int line) {
@@ -54,6 +25,16 @@ void seatMember(ExchangeFixture& f, int channel, int line) {
   std::string notify = f.bytes("NOTIFY.CHT");
   notify[size_t(channel - 1) * 2] = 0;
   f.dir.write("NOTIFY.CHT", notify);
+}
+
+// Mary (line 7, channel 1, 30 lines) alone in chat k started 20:00:00 on "Weather"; the
+// caller enters it.
+void enterBesideMary(ExchangeFixture& f, int k, char openFlag, char sysopRequest) {
+  seatMember(f, 1, 7);
+  f.putChat(k, chatHeader(openFlag, sysopRequest, 0, "20:00:00", "Weather"),
+            {memberSlot("Mary", "", 1, 30, 7)});
+  f.door.exchange.currentChat = int16_t(k);
+  ASSERT_EQ(enterChat(f.door), EnterResult::entered);
 }
 
 int exitCode(const std::function<void()>& body) {
@@ -73,9 +54,9 @@ TEST(EnterChat, CreatingAChatWritesRecordChannelAndNotifyBytes) {
   EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\x03\0\0\0", 4));
   // Byte 1 keeps the blank it had; the placeholder line editor answers nothing, so the
   // default subject is used; the chat is open.
-  const std::string expected = header(1, ' ', 0, "21:14:09", "Oops, forgot to type a subject") +
-                               slot("John", "Smith", 1, 24, 3);
-  EXPECT_EQ(chatRecord(f, 1), expected + std::string(755 - expected.size(), ' '));
+  const std::string expected = chatHeader(1, ' ', 0, "21:14:09", "Oops, forgot to type a subject") +
+                               memberSlot("John", "Smith", 1, 24, 3);
+  EXPECT_EQ(f.chatRecord(1), expected + std::string(755 - expected.size(), ' '));
   EXPECT_EQ(f.bytes("NOTIFY.CHT").substr(0, 2), std::string("\0\xFF", 2));
   EXPECT_EQ(f.door.session.spyFileName, f.dir.path() + "CHAT_A.TXT");
   EXPECT_EQ(f.door.chat.memberCount, 1);
@@ -88,24 +69,19 @@ TEST(EnterChat, CreatingAChatWritesRecordChannelAndNotifyBytes) {
 
 TEST(EnterChat, JoiningAddsTheOwnSlotAfterTheMembersAndKeepsTheHeader) {
   ExchangeFixture f;
-  seatMember(f, 1, 7);
-  putChat(f, 2, header(0, 0, 0, "20:00:00", "Weather"), {slot("Mary", "Major", 1, 30, 7)});
-  f.door.exchange.currentChat = 2;
-  ASSERT_EQ(enterChat(f.door), EnterResult::entered);
+  enterBesideMary(f, 2, 0, 0);
   EXPECT_EQ(f.door.exchange.ownChannel, 2);
-  const std::string expected = header(0, 0, 0, "20:00:00", "Weather") +
-                               slot("Mary", "Major", 1, 30, 7) + slot("John", "Smith", 2, 24, 3);
-  EXPECT_EQ(chatRecord(f, 2), expected + std::string(755 - expected.size(), ' '));
+  const std::string expected = chatHeader(0, 0, 0, "20:00:00", "Weather") +
+                               memberSlot("Mary", "", 1, 30, 7) +
+                               memberSlot("John", "Smith", 2, 24, 3);
+  EXPECT_EQ(f.chatRecord(2), expected + std::string(755 - expected.size(), ' '));
   // Own NotifyRecord emptied for events.
   EXPECT_EQ(f.bytes("NOTIFY.CHT").substr(2, 2), std::string("\0\xFF", 2));
 }
 
 TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
   ExchangeFixture f;
-  seatMember(f, 1, 7);
-  putChat(f, 1, header(1, 0, 0, "20:00:00", "Weather"), {slot("Mary", "", 1, 30, 7)});
-  f.door.exchange.currentChat = 1;
-  ASSERT_EQ(enterChat(f.door), EnterResult::entered);
+  enterBesideMary(f, 1, 1, 0);
   departChat(f.door);
   std::vector<std::string> seen;
   for (const auto& o : f.scripted.opens) {
@@ -115,8 +91,8 @@ TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
     seen.push_back(o.name + " " + mode);
   }
   const std::vector<std::string> expected = {
-      "CHANNELS.CHT exclusive", "CHATS.CHT exclusive", "CHATSTXT.CHT shared",
-      "NOTIFY.CHT shared",      "CHATS.CHT exclusive", "LOCKS.CHT shared",  // event 5
+      "CHANNELS.CHT exclusive", "CHATS.CHT exclusive",      "CHATSTXT.CHT shared",
+      "NOTIFY.CHT shared",      "CHATS.CHT exclusive",      "LOCKS.CHT shared",  // event 5
       "LOCKS.CHT shared",       "CHANNELS.CHT shared write"};
   EXPECT_EQ(seen, expected);
 }
@@ -128,8 +104,8 @@ TEST(DepartChat, LastMemberLeavesAnOpenEmptyChatAndFreesEverything) {
   f.door.session.inChat = true;
   f.door.windows.chatScreenUp = true;
   departChat(f.door);
-  const std::string expected = header(1, ' ', 0, "21:14:09", "Oops, forgot to type a subject");
-  EXPECT_EQ(chatRecord(f, 1), expected + std::string(755 - 51, ' '));
+  const std::string expected = chatHeader(1, ' ', 0, "21:14:09", "Oops, forgot to type a subject");
+  EXPECT_EQ(f.chatRecord(1), expected + std::string(755 - 51, ' '));
   EXPECT_EQ(f.bytes("NOTIFY.CHT").substr(0, 2), std::string("\xFF\0", 2));
   EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string(4, '\0'));
   EXPECT_EQ(f.door.exchange.ownChannel, 0);
@@ -150,17 +126,15 @@ class DepartEvent : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(DepartEvent, OthersGetTheDepartureFromTheOwnChannel) {
   ExchangeFixture f;
-  seatMember(f, 1, 7);
-  putChat(f, 1, header(0, 1, 0, "20:00:00", "Weather"), {slot("Mary", "", 1, 30, 7)});
-  f.door.exchange.currentChat = 1;
-  ASSERT_EQ(enterChat(f.door), EnterResult::entered);
+  enterBesideMary(f, 1, 0, 1);
   f.door.session.exitReason = int16_t(GetParam().exitReason);
   departChat(f.door);
   const std::string notified{char(GetParam().event), 2, '\xFF', 0};
   EXPECT_EQ(f.bytes("NOTIFY.CHT").substr(0, 4), notified);
   // Mary stays; the sysop request is cleared by the one leaving; still private.
-  const std::string expected = header(0, 0, 0, "20:00:00", "Weather") + slot("Mary", "", 1, 30, 7);
-  EXPECT_EQ(chatRecord(f, 1), expected + std::string(755 - expected.size(), ' '));
+  const std::string expected =
+      chatHeader(0, 0, 0, "20:00:00", "Weather") + memberSlot("Mary", "", 1, 30, 7);
+  EXPECT_EQ(f.chatRecord(1), expected + std::string(755 - expected.size(), ' '));
   EXPECT_NE(f.recording.sent.find("Notifying others of your departure"), std::string::npos);
 }
 
@@ -170,25 +144,23 @@ INSTANTIATE_TEST_SUITE_P(Reasons, DepartEvent,
 
 TEST(DepartChat, AnEntryGoneFromTheRecordDropsNobodyElse) {
   ExchangeFixture f;
-  seatMember(f, 1, 7);
-  putChat(f, 1, header(1, 0, 0, "20:00:00", "Weather"), {slot("Mary", "", 1, 30, 7)});
-  f.door.exchange.currentChat = 1;
-  ASSERT_EQ(enterChat(f.door), EnterResult::entered);
+  enterBesideMary(f, 1, 1, 0);
   // Meanwhile the record was rewritten without us.
-  putChat(f, 1, header(1, 0, 0, "20:00:00", "Weather"),
-          {slot("Mary", "", 1, 30, 7), slot("Bob", "", 3, 30, 9)});
+  f.putChat(1, chatHeader(1, 0, 0, "20:00:00", "Weather"),
+            {memberSlot("Mary", "", 1, 30, 7), memberSlot("Bob", "", 3, 30, 9)});
   departChat(f.door);
-  const std::string expected = header(1, 0, 0, "20:00:00", "Weather") +
-                               slot("Mary", "", 1, 30, 7) + slot("Bob", "", 3, 30, 9);
-  EXPECT_EQ(chatRecord(f, 1), expected + std::string(755 - expected.size(), ' '));
+  const std::string expected = chatHeader(1, 0, 0, "20:00:00", "Weather") +
+                               memberSlot("Mary", "", 1, 30, 7) + memberSlot("Bob", "", 3, 30, 9);
+  EXPECT_EQ(f.chatRecord(1), expected + std::string(755 - expected.size(), ' '));
 }
 
 TEST(EnterChat, AChatFullByNowIsRefusedWithoutChangingAnyFile) {
   ExchangeFixture f;
   f.door.config.maxChatters = 4;
   std::vector<std::string> eight;
-  for (int i = 1; i <= 8; ++i) eight.push_back(slot("U" + std::to_string(i), "", 9, 24, 20 + i));
-  putChat(f, 1, header(1, 0, 0, "20:00:00", "Busy"), eight);
+  for (int i = 1; i <= 8; ++i)
+    eight.push_back(memberSlot("U" + std::to_string(i), "", 9, 24, 20 + i));
+  f.putChat(1, chatHeader(1, 0, 0, "20:00:00", "Busy"), eight);
   const std::string before = f.bytes("CHATS.CHT");
   f.door.exchange.currentChat = 1;
   EXPECT_EQ(enterChat(f.door), EnterResult::chatFull);
@@ -201,8 +173,9 @@ TEST(EnterChat, MoreMembersThanTheOwnTableIsRefusedLikeAFullChat) {
   ExchangeFixture f(3, 20);
   f.door.session.userScreenLines = 24;  // a table of 8
   std::vector<std::string> nine;
-  for (int i = 1; i <= 9; ++i) nine.push_back(slot("U" + std::to_string(i), "", 10 + i, 50, 20 + i));
-  putChat(f, 1, header(1, 0, 0, "20:00:00", "Tall screens"), nine);
+  for (int i = 1; i <= 9; ++i)
+    nine.push_back(memberSlot("U" + std::to_string(i), "", 10 + i, 50, 20 + i));
+  f.putChat(1, chatHeader(1, 0, 0, "20:00:00", "Tall screens"), nine);
   const std::string before = f.bytes("CHATS.CHT");
   ASSERT_EQ(readChatShortly(f.door, 1), 0);
   EXPECT_EQ(f.door.chat.chatMaxWindows, 16);
@@ -251,14 +224,15 @@ TEST_P(ShortFiles, EnteringEndsNamingTheFileAndWritesNothingOutside) {
   EXPECT_EQ(f.bytes("CHANNELS.CHT").substr(1, 1), std::string(1, '\0'));  // given back
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ShortFiles,
-    ::testing::Values(ShortCase{"CHATS.CHT", 755, 2}, ShortCase{"CHATSTXT.CHT", 252, 1},
-                      ShortCase{"PRIVATE.CHT", 100, 1}, ShortCase{"NOTIFY.CHT", 3, 1}),
-    [](const auto& info) {
-      std::string name = info.param.file;
-      return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Files, ShortFiles,
+                         ::testing::Values(ShortCase{"CHATS.CHT", 755, 2},
+                                           ShortCase{"CHATSTXT.CHT", 252, 1},
+                                           ShortCase{"PRIVATE.CHT", 100, 1},
+                                           ShortCase{"NOTIFY.CHT", 3, 1}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
 
 TEST(ClaimChannel, AChannelTableEndingBeforeAFreeChannelIsNamed) {
   ExchangeFixture f;
@@ -281,8 +255,7 @@ TEST(NewChat, SubjectAndPrivacyDecision) {
       {"forced into A", 1, false, false, false, "Fixed", "Forced into this Chat!", 1},
       {"fixed subject", 0, false, false, false, "Fixed", "Fixed", 1},
       {"asked, empty answer", 0, false, false, false, "", "Default", 1},
-      {"sysop chat without reason", 0, true, false, false, "Fixed", "Requested chat with Sysop",
-       0},
+      {"sysop chat without reason", 0, true, false, false, "Fixed", "Requested chat with Sysop", 0},
       {"sysop chat with reason asked", 0, true, true, true, "", "Requested chat with Sysop", 1},
       {"/Z alone", 0, true, true, false, "", "Requested chat with Sysop", 0},
   };
@@ -315,7 +288,7 @@ TEST(NewChat, TheCreatorIsAskedForASubjectUnlessOneIsFixed) {
 
 TEST(SysopChat, TakesTheFirstEmptyAllowedChatWithoutAFixedSubject) {
   ExchangeFixture f(4, 4);
-  putChat(f, 1, header(1, 0, 0, "", ""), {slot("Mary", "", 1, 30, 7)});
+  f.putChat(1, chatHeader(1, 0, 0, "", ""), {memberSlot("Mary", "", 1, 30, 7)});
   f.door.session.fixedSubject = {"", "Fixed B", "", ""};
   openChats(f.door, ExchangeShare::shared);
   EXPECT_EQ(findSysopChat(f.door), 3);
@@ -333,9 +306,9 @@ TEST(SysopChat, TakesTheFirstEmptyAllowedChatWithoutAFixedSubject) {
 TEST(DirectChat, EnterableOnlyWhenNotFullAndNoStaleEntry) {
   ExchangeFixture f;
   std::vector<std::string> eight;
-  for (int i = 1; i <= 8; ++i) eight.push_back(slot("U", "", i, 24, 20 + i));
-  putChat(f, 1, header(1, 0, 0, "", ""), eight);
-  putChat(f, 2, header(1, 0, 0, "", ""), {slot("Old", "", 2, 24, 3)});  // our line 3
+  for (int i = 1; i <= 8; ++i) eight.push_back(memberSlot("U", "", i, 24, 20 + i));
+  f.putChat(1, chatHeader(1, 0, 0, "", ""), eight);
+  f.putChat(2, chatHeader(1, 0, 0, "", ""), {memberSlot("Old", "", 2, 24, 3)});  // our line 3
   openChats(f.door, ExchangeShare::shared);
   f.door.session.directChat = 1;
   EXPECT_FALSE(directChatEnterable(f.door));

@@ -1,8 +1,8 @@
 // Reading and writing chat records and the member table built from them.
+#include "door/exchange/chat_record.hpp"
+
 #include <gtest/gtest.h>
 
-#include "common/bytes.hpp"
-#include "door/exchange/chat_record.hpp"
 #include "door/exchange/chat_rules.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
@@ -16,41 +16,22 @@ struct Slot {
   int channel, screen, line;
 };
 
-std::string slotBytes(const Slot& s) {
-  uint8_t b[44];
-  putText(b, s.first, 20);
-  putText(b + 20, s.last, 20);
-  b[40] = uint8_t(s.channel);
-  b[41] = uint8_t(s.screen);
-  putI16(b + 42, int16_t(s.line));
-  return std::string(reinterpret_cast<char*>(b), 44);
-}
-
-// A whole 755-byte record.
-std::string recordBytes(char open, char request, char spy, const std::string& start,
-                        const std::string& subject, const std::vector<Slot>& members) {
-  std::string r{open, request, spy};
-  r += padText(start, 8) + padText(subject, 40);
-  for (const Slot& s : members) r += slotBytes(s);
-  r.resize(755, ' ');
-  return r;
-}
-
-// Puts record k into CHATS.CHT.
-void putRecord(ExchangeFixture& f, int k, const std::string& record) {
-  std::string all = f.bytes("CHATS.CHT");
-  all.replace(size_t(k - 1) * 755, 755, record);
-  f.dir.write("CHATS.CHT", all);
+// A whole record: header and members.
+void putRecord(ExchangeFixture& f, int k, char open, char request, char spy,
+               const std::string& start, const std::string& subject,
+               const std::vector<Slot>& members) {
+  std::vector<std::string> slots;
+  for (const Slot& s : members)
+    slots.push_back(test::memberSlot(s.first, s.last, s.channel, s.screen, s.line));
+  f.putChat(k, test::chatHeader(open, request, spy, start, subject), slots);
 }
 
 int readChat(ExchangeFixture& f, int k) { return readChatShortly(f.door, k); }
 
 TEST(ChatRecord, ReadsHeaderAndMembersAndMovesTheOwnEntryLast) {
   ExchangeFixture f;
-  putRecord(f, 2,
-            recordBytes(0, 1, 0, "21:00:00", "Weather",
-                        {{"John", "Smith", 2, 24, 3}, {"Mary", "", 1, 50, 7},
-                         {"Bob", "Jones", 4, 30, 12}}));
+  putRecord(f, 2, 0, 1, 0, "21:00:00", "Weather",
+            {{"John", "Smith", 2, 24, 3}, {"Mary", "", 1, 50, 7}, {"Bob", "Jones", 4, 30, 12}});
   ASSERT_EQ(readChat(f, 2), 0);
   const ChatState& c = f.door.chat;
   EXPECT_EQ(c.openFlag, 0);
@@ -70,7 +51,7 @@ TEST(ChatRecord, ReadsHeaderAndMembersAndMovesTheOwnEntryLast) {
 
 TEST(ChatRecord, EmptyChatCountsAsOpenWithSixteenWindows) {
   ExchangeFixture f;
-  putRecord(f, 1, recordBytes(0, 0, 1, "10:00:00", "Old subject", {}));
+  putRecord(f, 1, 0, 0, 1, "10:00:00", "Old subject", {});
   ASSERT_EQ(readChat(f, 1), 0);
   EXPECT_EQ(f.door.chat.memberCount, 0);
   EXPECT_EQ(f.door.chat.openFlag, 1);
@@ -80,7 +61,7 @@ TEST(ChatRecord, EmptyChatCountsAsOpenWithSixteenWindows) {
 
 TEST(ChatRecord, TallScreensGiveSixteenAndASpiedChatTurnsLoggingOn) {
   ExchangeFixture f;
-  putRecord(f, 1, recordBytes(1, 0, 1, "10:00:00", "x", {{"A", "B", 1, 50, 1}}));
+  putRecord(f, 1, 1, 0, 1, "10:00:00", "x", {{"A", "B", 1, 50, 1}});
   ASSERT_EQ(readChat(f, 1), 0);
   EXPECT_EQ(f.door.chat.chatMaxWindows, 16);
   EXPECT_TRUE(f.door.session.spyMode);
@@ -89,9 +70,9 @@ TEST(ChatRecord, TallScreensGiveSixteenAndASpiedChatTurnsLoggingOn) {
 
 TEST(ChatRecord, ABlankSlotEndsTheListEvenWithDataAfterIt) {
   ExchangeFixture f;
-  std::string r = recordBytes(1, 0, 0, "", "", {{"A", "", 1, 24, 1}});
-  r.replace(51 + 2 * 44, 44, slotBytes({"Ghost", "", 2, 24, 2}));
-  putRecord(f, 1, r);
+  f.putChat(1, test::chatHeader(1, 0, 0, "", ""),
+            {test::memberSlot("A", "", 1, 24, 1), std::string(44, ' '),
+             test::memberSlot("Ghost", "", 2, 24, 2)});
   ASSERT_EQ(readChat(f, 1), 0);
   EXPECT_EQ(f.door.chat.memberCount, 1);
 }
@@ -99,7 +80,7 @@ TEST(ChatRecord, ABlankSlotEndsTheListEvenWithDataAfterIt) {
 TEST(ChatRecord, FixedSubjectReplacesTheStoredOne) {
   ExchangeFixture f;
   f.door.session.fixedSubject[0] = "Programming";
-  putRecord(f, 1, recordBytes(1, 0, 0, "10:00:00", "Something else", {{"A", "", 1, 24, 1}}));
+  putRecord(f, 1, 1, 0, 0, "10:00:00", "Something else", {{"A", "", 1, 24, 1}});
   ASSERT_EQ(readChat(f, 1), 0);
   EXPECT_EQ(f.door.chat.subject, "Programming");
 }
@@ -107,9 +88,8 @@ TEST(ChatRecord, FixedSubjectReplacesTheStoredOne) {
 TEST(ChatRecord, PaletteContinuesFromReadToReadAndTheOwnWindowStaysCyan) {
   ExchangeFixture f;
   f.door.config.multiColor = 1;
-  putRecord(f, 1,
-            recordBytes(1, 0, 0, "", "",
-                        {{"A", "", 1, 24, 1}, {"Me", "", 2, 24, 3}, {"C", "", 4, 24, 5}}));
+  putRecord(f, 1, 1, 0, 0, "", "",
+            {{"A", "", 1, 24, 1}, {"Me", "", 2, 24, 3}, {"C", "", 4, 24, 5}});
   ASSERT_EQ(readChat(f, 1), 0);
   const ChatState& c = f.door.chat;
   EXPECT_EQ(c.members[0].windowColour, 9);
@@ -124,7 +104,7 @@ TEST(ChatRecord, PaletteContinuesFromReadToReadAndTheOwnWindowStaysCyan) {
 
 TEST(ChatRecord, WriteProducesTheExactRecordBytes) {
   ExchangeFixture f;
-  putRecord(f, 2, recordBytes(0, 1, 0, "21:00:00", "Weather", {{"Mary", "Major", 1, 50, 7}}));
+  putRecord(f, 2, 0, 1, 0, "21:00:00", "Weather", {{"Mary", "Major", 1, 50, 7}});
   ASSERT_EQ(readChat(f, 2), 0);
   f.door.session.spyMode = true;
   f.door.chat.members[1] = MemberEntry{};
@@ -139,10 +119,9 @@ TEST(ChatRecord, WriteProducesTheExactRecordBytes) {
   closeChats(f.door);
   const std::string all = f.bytes("CHATS.CHT");
   ASSERT_EQ(all.size(), 3u * 755);
-  const std::string expected =
-      recordBytes(0, 1, 1, "21:00:00", "Weather",
-                  {{"Mary", "Major", 1, 50, 7}, {"A name longer than t", "Smith", 3, 25, 0x102}});
-  EXPECT_EQ(all.substr(755, 755), expected);
+  putRecord(f, 2, 0, 1, 1, "21:00:00", "Weather",
+            {{"Mary", "Major", 1, 50, 7}, {"A name longer than t", "Smith", 3, 25, 0x102}});
+  EXPECT_EQ(all.substr(755, 755), f.chatRecord(2));
   EXPECT_EQ(all.substr(0, 755), std::string(755, ' '));
   EXPECT_EQ(all.substr(1510), std::string(755, ' '));
 }
@@ -152,7 +131,9 @@ TEST(ChatRecord, GarbageRecordIsReadSafelyAndRewrittenInsideItsRecord) {
   std::string garbage(755, '\0');
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 37 + 11) % 256);
   garbage[51] = 27;  // an escape in the first name
-  putRecord(f, 2, garbage);
+  std::string chats = f.bytes("CHATS.CHT");
+  chats.replace(755, 755, garbage);
+  f.dir.write("CHATS.CHT", chats);
   ASSERT_EQ(readChat(f, 2), 0);
   const ChatState& c = f.door.chat;
   EXPECT_LE(c.memberCount, c.memberLimit);
@@ -190,7 +171,7 @@ TEST(ChatRecord, MoreMembersThanTheTableHoldsGoToTheOverflowAndAreKept) {
   std::vector<Slot> ten;
   for (int i = 1; i <= 10; ++i) ten.push_back({"User" + std::to_string(i), "", i, 50, i + 10});
   ten[9].line = 3;  // the own entry last in the record, beyond the table
-  putRecord(f, 1, recordBytes(1, 0, 0, "", "", ten));
+  putRecord(f, 1, 1, 0, 0, "", "", ten);
   ASSERT_EQ(readChat(f, 1), 0);
   const ChatState& c = f.door.chat;
   EXPECT_EQ(c.memberLimit, 8);

@@ -1,9 +1,9 @@
 // Broadcasting events into the other members' NotifyRecords and polling the own one.
+#include "door/exchange/events.hpp"
+
 #include <gtest/gtest.h>
 
-#include "common/bytes.hpp"
 #include "door/exchange/chat_entry.hpp"
-#include "door/exchange/events.hpp"
 #include "door/exchange/notify_records.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
@@ -12,24 +12,12 @@ namespace {
 
 using test::ExchangeFixture;
 
-std::string slot(const std::string& first, int channel, int line) {
-  uint8_t b[44];
-  putText(b, first, 40);
-  b[40] = uint8_t(channel);
-  b[41] = 24;
-  putI16(b + 42, int16_t(line));
-  return std::string(reinterpret_cast<char*>(b), 44);
-}
-
 // The caller (line 3) in chat 1 on channel 4 with members on channels 1 to 3.
 struct InChat : ExchangeFixture {
   InChat() {
-    std::string record = std::string{1, 0, 0} + std::string(48, ' ') + slot("Ann", 1, 7) +
-                         slot("Bob", 2, 8) + slot("Cid", 3, 9);
-    record.resize(755, ' ');
-    std::string chats = bytes("CHATS.CHT");
-    chats.replace(0, 755, record);
-    dir.write("CHATS.CHT", chats);
+    putChat(1, test::chatHeader(1, 0, 0, "", ""),
+            {test::memberSlot("Ann", "", 1, 24, 7), test::memberSlot("Bob", "", 2, 24, 8),
+             test::memberSlot("Cid", "", 3, 24, 9)});
     dir.write("CHANNELS.CHT", std::string("\x07\x08\x09\0", 4));
     door.exchange.currentChat = 1;
     EXPECT_EQ(enterChat(door), EnterResult::entered);

@@ -1,8 +1,9 @@
 // Opening the exchange files with retries, the pause between attempts, record positions.
+#include "door/exchange/exchange_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include "door/exchange/chat_lock.hpp"
-#include "door/exchange/exchange_files.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
 namespace gabbler {

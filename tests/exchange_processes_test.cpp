@@ -1,7 +1,6 @@
 // Door instances as separate processes on one exchange directory: channel claims, the
 // exclusive whole-record rewrite, the chat lock, leaving, and events in both directions.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 
 #include <algorithm>
@@ -168,7 +167,9 @@ TEST(ExchangeProcesses, TwoInstancesBroadcastingToEachOtherBothGetThrough) {
   test::createExchangeFiles(dir.path(), 1, 4);
   // Marker files in the directory order the steps of the two children.
   auto mark = [&](const std::string& what, int i) { dir.write(what + std::to_string(i), ""); };
-  auto marked = [&](const std::string& what, int i) { return dir.exists(what + std::to_string(i)); };
+  auto marked = [&](const std::string& what, int i) {
+    return dir.exists(what + std::to_string(i));
+  };
   const std::vector<int> codes = test::runTogether(2, [&](int i) {
     ChildDoor child(dir.path(), 1, 4, 7 + i);
     Door& door = child.door;
@@ -206,9 +207,8 @@ TEST(ExchangeProcesses, TextHeaderCannotBeReadWhileItsOwnerHoldsTheRecordLock) {
   });
   ASSERT_TRUE(writer.ready());
   Handle h = noHandle;
-  ASSERT_EQ(f.files.open(f.dir / "CHATSTXT.CHT", Access::readWrite, Share::denyNone,
-                         openExisting, h),
-            0);
+  ASSERT_EQ(
+      f.files.open(f.dir / "CHATSTXT.CHT", Access::readWrite, Share::denyNone, openExisting, h), 0);
   uint8_t header[2];
   size_t got = 0;
   EXPECT_EQ(f.files.read(h, 252, header, 2, got), dosError::lockViolation);

@@ -1,7 +1,8 @@
 // The spy log: appended in compatibility mode, twelve attempts, six failures at most.
+#include "door/exchange/spy_log.hpp"
+
 #include <gtest/gtest.h>
 
-#include "door/exchange/spy_log.hpp"
 #include "tests/support/exchange_fixture.hpp"
 #include "tests/support/process.hpp"
 
@@ -32,7 +33,8 @@ TEST(SpyLog, AppendsLinesWithTheLineNumberInCompatibilityMode) {
   writeSpyLine(f.door, "hello");
   closeSpyLog(f.door);
   EXPECT_FALSE(f.door.exchange.spyLogOpen);
-  EXPECT_EQ(f.dir.read("CHAT_B.TXT"), "7] earlier\r\n3] John Smith joined the chat\r\n3] hello\r\n");
+  EXPECT_EQ(f.dir.read("CHAT_B.TXT"),
+            "7] earlier\r\n3] John Smith joined the chat\r\n3] hello\r\n");
   ASSERT_EQ(f.scripted.opens.size(), 1u);
   EXPECT_EQ(f.scripted.opens[0].share, Share::compatibility);
   writeSpyLine(f.door, "not open");  // ignored

@@ -13,9 +13,7 @@ bool lineNumberCanChat(const Door& door) {
   return door.session.lineNumber >= 0 && door.session.lineNumber <= 254;
 }
 
-uint8_t channelByteForLine(int lineNumber) {
-  return lineNumber == 0 ? 255 : uint8_t(lineNumber);
-}
+uint8_t channelByteForLine(int lineNumber) { return lineNumber == 0 ? 255 : uint8_t(lineNumber); }
 
 int claimChannel(Door& door) {
   door.exchange.ownChannel = 0;

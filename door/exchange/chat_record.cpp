@@ -91,8 +91,8 @@ std::string printableText(std::string_view text) {
 
 void sizeMemberTable(Door& door) {
   const Configuration& config = door.config;
-  int limit = std::min({chatSlots(config), door.session.userScreenLines / 3,
-                        int(config.maxChatters)});
+  int limit =
+      std::min({chatSlots(config), door.session.userScreenLines / 3, int(config.maxChatters)});
   if (limit < 0) limit = 0;
   door.chat.memberLimit = int16_t(limit);
   door.chat.members.assign(size_t(limit), MemberEntry{});
@@ -179,7 +179,8 @@ int readChatRecord(Door& door) {
   }
 
   const int own = ownIndex(door, chat.members, inTable);
-  if (own >= 0 && own < inTable - 1) swapIdentity(chat.members[size_t(own)], chat.members[size_t(inTable - 1)]);
+  if (own >= 0 && own < inTable - 1)
+    swapIdentity(chat.members[size_t(own)], chat.members[size_t(inTable - 1)]);
 
   chat.chatMaxWindows = int16_t(std::min(smallestScreen / 3, 16));
   return result;

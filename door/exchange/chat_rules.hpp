@@ -12,8 +12,7 @@ inline const std::string chatFullText = "Chat is full, not possible to join at t
 inline const std::string staleEntryText =
     "Someone on your BBSLine? is already in it. Select another chat.";
 inline const std::string privateChatText = "Chat is private, not possible to join.";
-inline const std::string privateOverruledText =
-    "Private status overruled, press [ENTER] to join.";
+inline const std::string privateOverruledText = "Private status overruled, press [ENTER] to join.";
 inline const std::string noAccessText = "Sorry, your have no access to this chat";
 inline const std::string noSysopChatText =
     "No empty chat for sysopchat available, please join one and page the sysop using ESC-P";

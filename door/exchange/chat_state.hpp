@@ -11,7 +11,7 @@ namespace gabbler {
 // reading state belongs to the text flow and stays with the table position when the
 // record is read again (the window rebuild carries it over to members who stay).
 struct MemberEntry {
-  std::string firstName;   // control characters shown as "?"
+  std::string firstName;  // control characters shown as "?"
   std::string lastName;
   int16_t channel = 0;
   int16_t screenHeight = 0;

@@ -57,8 +57,7 @@ void waitForRetry(Door& door, const std::string& text, int attempt) {
   // the way out needs these retries as much as anything else.
   pauseTicks(door, retryPauseTicks);
   if (door.windows.chatScreenUp && attempt > 2) showStatus(door, "");
-  if (!door.session.localView && attempt >= 2)
-    printBulletLine(door, shown + " [10=Ignore & Exit]");
+  if (!door.session.localView && attempt >= 2) printBulletLine(door, shown + " [10=Ignore & Exit]");
 }
 
 void pauseTicks(Door& door, int32_t ticks, bool pumpTransfers) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "common/bytes.hpp"
+
 namespace gabbler::test {
 
 using namespace platform;
@@ -29,6 +31,32 @@ void createExchangeFiles(const std::string& dir, int chats, int channels, int sl
   write("NOTIFY.CHT", notify);
   write("CHANNELS.CHT", std::string(size_t(channels), '\0'));
   write("LOCKS.CHT", std::string(size_t(chats), '!'));
+}
+
+std::string memberSlot(const std::string& first, const std::string& last, int channel,
+                       int screenHeight, int lineNumber) {
+  uint8_t b[44];
+  putText(b, first, 20);
+  putText(b + 20, last, 20);
+  b[40] = uint8_t(channel);
+  b[41] = uint8_t(screenHeight);
+  putI16(b + 42, int16_t(lineNumber));
+  return std::string(reinterpret_cast<char*>(b), sizeof b);
+}
+
+std::string chatHeader(char openFlag, char sysopRequest, char spyFlag, const std::string& start,
+                       const std::string& subject) {
+  return std::string{openFlag, sysopRequest, spyFlag} + padText(start, 8) + padText(subject, 40);
+}
+
+void ExchangeFixture::putChat(int k, const std::string& header,
+                              const std::vector<std::string>& slots) {
+  std::string record = header;
+  for (const std::string& slot : slots) record += slot;
+  record.resize(755, ' ');
+  std::string all = bytes("CHATS.CHT");
+  all.replace(size_t(k - 1) * 755, 755, record);
+  dir.write("CHATS.CHT", all);
 }
 
 void SleepIdle::wait(int timeoutMs) { poll(nullptr, 0, std::clamp(timeoutMs, 1, 5)); }

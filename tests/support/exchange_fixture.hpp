@@ -19,6 +19,13 @@ namespace gabbler::test {
 // `slots` member slots per chat record, with the setup's initial contents.
 void createExchangeFiles(const std::string& dir, int chats, int channels, int slots = 16);
 
+// A member slot of a chat record as stored (44 bytes).
+std::string memberSlot(const std::string& first, const std::string& last, int channel,
+                       int screenHeight, int lineNumber);
+// The 51-byte header of a chat record.
+std::string chatHeader(char openFlag, char sysopRequest, char spyFlag, const std::string& start,
+                       const std::string& subject);
+
 // An idle step that moves the fake clock by one tick and then runs `hook`, so waits
 // finish at once in tests.
 class AdvancingIdle : public platform::Idle {
@@ -52,8 +59,8 @@ class ScriptedFiles : public platform::PosixFiles {
   std::vector<Open> opens;
   std::map<std::string, int> failOpens;  // name -> opens still to fail with error 32
 
-  int open(const std::string& path, platform::Access access, platform::Share share,
-           unsigned flags, platform::Handle& handle) override;
+  int open(const std::string& path, platform::Access access, platform::Share share, unsigned flags,
+           platform::Handle& handle) override;
 };
 
 // A door on real files in a temporary directory with exchange files for `chats` chats
@@ -68,6 +75,12 @@ struct ExchangeFixture : DoorFixture {
   std::string log() const { return dir.read("GABBLER.LOG"); }
   // The bytes of an exchange file.
   std::string bytes(const std::string& name) const { return dir.read(name); }
+  // Record k of CHATS.CHT (16 slots), and putting one there: a header and member slots,
+  // blank-padded to 755 bytes.
+  std::string chatRecord(int k) const {
+    return bytes("CHATS.CHT").substr(size_t(k - 1) * 755, 755);
+  }
+  void putChat(int k, const std::string& header, const std::vector<std::string>& slots = {});
 };
 
 // Sets up `door` on the real clock and files for a child process working in `dir`.
