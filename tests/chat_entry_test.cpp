@@ -86,14 +86,20 @@ TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
   std::vector<std::string> seen;
   for (const auto& o : f.scripted.opens) {
     if (o.name == "GABBLER.LOG") continue;
-    std::string mode = o.share == Share::denyAll ? "exclusive" : "shared";
-    if (o.access == Access::write) mode += " write";
-    seen.push_back(o.name + " " + mode);
+    const char* share = o.share == Share::denyAll    ? "exclusive"
+                        : o.share == Share::denyNone ? "shared"
+                                                     : "other";
+    const char* access = o.access == Access::readWrite ? "read/write"
+                         : o.access == Access::write   ? "write"
+                                                       : "read";
+    seen.push_back(o.name + " " + access + " " + share);
+    EXPECT_EQ(o.flags, openExisting) << o.name;  // never created, never truncated
   }
   const std::vector<std::string> expected = {
-      "CHANNELS.CHT exclusive", "CHATS.CHT exclusive",      "CHATSTXT.CHT shared",
-      "NOTIFY.CHT shared",      "CHATS.CHT exclusive",      "LOCKS.CHT shared",  // event 5
-      "LOCKS.CHT shared",       "CHANNELS.CHT shared write"};
+      "CHANNELS.CHT read/write exclusive", "CHATS.CHT read/write exclusive",
+      "CHATSTXT.CHT read/write shared",    "NOTIFY.CHT read/write shared",
+      "CHATS.CHT read/write exclusive",    "LOCKS.CHT read/write shared",  // event 5
+      "LOCKS.CHT read/write shared",       "CHANNELS.CHT write shared"};
   EXPECT_EQ(seen, expected);
 }
 
