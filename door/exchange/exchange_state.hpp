@@ -1,8 +1,25 @@
 // Exchange-file state of the instance: current chat, own channel, open files, spy log.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/files.hpp"
+
 namespace gabbler {
 
-struct ExchangeState {};
+struct ExchangeState {
+  int16_t currentChat = 0;  // chat number k the instance is looking at or is in
+  int16_t ownChannel = 0;   // the claimed channel, 0 while none
+  int16_t retryCount = 0;   // attempt counter of the running retry loop
+  bool spyLogOpen = false;
+  int16_t spyOpenFailures = 0;  // failed spy-log opens since the door started
+  bool departing = false;       // departChat runs (guards a second call from the exit path)
+
+  platform::Handle chatsFile = platform::noHandle;   // CHATS.CHT during one look or change
+  platform::Handle locksFile = platform::noHandle;   // LOCKS.CHT from lockChat to unlockChat
+  platform::Handle chatText = platform::noHandle;    // CHATSTXT.CHT for the stay in a chat
+  platform::Handle notifyFile = platform::noHandle;  // NOTIFY.CHT for the stay in a chat
+  platform::Handle spyLog = platform::noHandle;      // the spy log while a batch is written
+};
 
 }  // namespace gabbler

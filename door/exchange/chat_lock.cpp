@@ -1,0 +1,33 @@
+#include "door/exchange/chat_lock.hpp"
+
+#include "door/exchange/exchange_files.hpp"
+#include "door/session/log.hpp"
+
+namespace gabbler {
+
+using namespace platform;
+
+void lockChat(Door& door, int chat) {
+  Handle h = openExchangeFile(door, locksFileName, ExchangeShare::shared);
+  door.exchange.locksFile = h;
+  door.exchange.retryCount = 1;
+  while (door.os.files->lock(h, chat - 1, 1) != dosError::none) {
+    if (door.exchange.retryCount >= 10) {
+      door.os.files->close(h);
+      door.exchange.locksFile = noHandle;
+      fatalError(door, "Error Locking " + exchangePath(door, locksFileName));
+    }
+    ++door.exchange.retryCount;
+    waitForRetry(door, "Waiting for access to a file", door.exchange.retryCount);
+  }
+}
+
+void unlockChat(Door& door, int chat) {
+  Handle h = door.exchange.locksFile;
+  if (h == noHandle) return;
+  door.os.files->unlock(h, chat - 1, 1);
+  door.os.files->close(h);
+  door.exchange.locksFile = noHandle;
+}
+
+}  // namespace gabbler

@@ -1,0 +1,89 @@
+#include "door/exchange/exchange_files.hpp"
+
+#include <algorithm>
+
+#include "common/text.hpp"
+#include "common/ticks.hpp"
+#include "door/download/transfer.hpp"
+#include "door/screen/status.hpp"
+#include "door/serial/line.hpp"
+#include "door/session/log.hpp"
+#include "platform/clock.hpp"
+
+namespace gabbler {
+
+using namespace platform;
+
+namespace {
+
+constexpr int openAttempts = 10;
+constexpr int32_t retryPauseTicks = 36;
+
+}  // namespace
+
+int chatSlots(const Configuration& config) {
+  return std::clamp<int>(config.maxUsersPerChat, 0, 16);
+}
+
+int64_t chatRecordLength(const Configuration& config) {
+  return chatHeaderLength + int64_t(memberSlotLength) * chatSlots(config);
+}
+
+int64_t chatRecordOffset(const Configuration& config, int chat) {
+  return int64_t(chat - 1) * chatRecordLength(config);
+}
+
+Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share) {
+  // Linux has no critical-error prompt to suppress: a failed open simply returns its
+  // error, which is what the DOS handler arranged.
+  const std::string path = exchangePath(door, name);
+  const Share mode = share == ExchangeShare::exclusive ? Share::denyAll : Share::denyNone;
+  door.exchange.retryCount = 1;
+  while (true) {
+    Handle h = noHandle;
+    if (door.os.files->open(path, Access::readWrite, mode, openExisting, h) == dosError::none)
+      return h;
+    if (door.exchange.retryCount >= openAttempts) break;
+    ++door.exchange.retryCount;
+    waitForRetry(door, "Waiting for access to a file", door.exchange.retryCount);
+  }
+  fatalError(door, "Error opening " + path);
+}
+
+void waitForRetry(Door& door, const std::string& text, int attempt) {
+  const std::string shown = text + " [#" + decimal(attempt) + "]";
+  if (attempt > 2) showStatus(door, shown);
+  // A bounded pause: it does not end early on exitRequested, because leaving a chat on
+  // the way out needs these retries as much as anything else.
+  pauseTicks(door, retryPauseTicks);
+  if (door.windows.chatScreenUp && attempt > 2) showStatus(door, "");
+  if (!door.session.localView && attempt >= 2) printBulletLine(door, shown + " [10=Ignore & Exit]");
+}
+
+void pauseTicks(Door& door, int32_t ticks, bool pumpTransfers) {
+  const int32_t start = door.os.clock->ticks();
+  while (true) {
+    const int32_t now = door.os.clock->ticks();
+    if (now < start || now - start >= ticks) break;
+    if (pumpTransfers) pumpTransfer(door);
+    idle(door);
+  }
+}
+
+void exchangeFileTooShort(Door& door, const std::string& name) {
+  fatalError(door, exchangePath(door, name) +
+                       " is too short for the configured chats or channels, run GBSETUP /R"
+                       " when nobody is chatting");
+}
+
+bool exchangeRecordExists(Door& door, const std::string& name, int64_t offset, int64_t length) {
+  const int64_t size = door.os.files->fileSize(exchangePath(door, name));
+  return offset >= 0 && size >= offset + length;
+}
+
+std::string timeOfDayText(Door& door) {
+  const DateTime now = door.os.clock->now();
+  return twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
+}
+
+}  // namespace gabbler

@@ -1,0 +1,84 @@
+// The exchange files: names, record positions, and opening them with retries.
+//
+// Six files in exchangeDir, fixed-length records, no header. The door never extends,
+// truncates or re-creates them; every open uses the sharing mode of its use so that a
+// whole-record rewrite of CHATS.CHT and a channel claim run alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "door/context.hpp"
+#include "platform/files.hpp"
+
+namespace gabbler {
+
+inline const std::string chatsFileName = "CHATS.CHT";
+inline const std::string chatTextFileName = "CHATSTXT.CHT";
+inline const std::string oneLinerFileName = "PRIVATE.CHT";
+inline const std::string notifyFileName = "NOTIFY.CHT";
+inline const std::string channelsFileName = "CHANNELS.CHT";
+inline const std::string locksFileName = "LOCKS.CHT";
+
+constexpr int chatHeaderLength = 51;
+constexpr int memberSlotLength = 44;
+constexpr int textRecordLength = 252;
+constexpr int textAreaLength = 250;
+constexpr int oneLinerRecordLength = 60;
+constexpr int notifyRecordLength = 2;
+
+// NotifyRecord codes with a meaning of their own.
+constexpr uint8_t notifyEmpty = 0;
+constexpr uint8_t notifyNotInChat = 255;
+
+// Member slots per chat record: maxUsersPerChat, kept within 0..16 so that every
+// instance computes the same record length from the same configuration.
+int chatSlots(const Configuration& config);
+int64_t chatRecordLength(const Configuration& config);
+// Byte offsets of record k (chats, 1-based) or c (channels, 1-based).
+int64_t chatRecordOffset(const Configuration& config, int chat);
+inline int64_t textRecordOffset(int channel) { return int64_t(channel - 1) * textRecordLength; }
+inline int64_t oneLinerRecordOffset(int channel) {
+  return int64_t(channel - 1) * oneLinerRecordLength;
+}
+inline int64_t notifyRecordOffset(int channel) { return int64_t(channel - 1) * notifyRecordLength; }
+
+inline bool validChat(const Door& door, int chat) {
+  return chat >= 1 && chat <= door.config.chatCount && chat <= 20;
+}
+inline bool validChannel(const Door& door, int channel) {
+  return channel >= 1 && channel <= door.config.maxChatters;
+}
+// The letter of chat k: "A" for 1.
+inline std::string chatLetter(int chat) { return std::string(1, char(64 + chat)); }
+
+inline std::string exchangePath(const Door& door, const std::string& name) {
+  return door.config.exchangeDir + name;
+}
+
+// How an exchange file is opened; always read/write.
+enum class ExchangeShare { shared, exclusive };
+
+// Opens exchangeDir + name with up to ten attempts and the waiting texts between them;
+// ends the door with "Error opening " + path after the tenth failure.
+platform::Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share);
+
+// The pause between two attempts of a retry loop: the status line from the third
+// attempt on, about two seconds of idle steps, the sysop's line from the second.
+void waitForRetry(Door& door, const std::string& text, int attempt);
+
+// Idle steps until `ticks` ticks have passed (or the count went backwards at midnight);
+// with `pumpTransfers` a running transfer keeps going meanwhile.
+void pauseTicks(Door& door, int32_t ticks, bool pumpTransfers = false);
+
+// Ends the door with a message naming an exchange file that does not hold the records
+// the configuration calls for (generated for fewer chats or channels).
+[[noreturn]] void exchangeFileTooShort(Door& door, const std::string& name);
+
+// True when the file at exchangeDir + name holds `length` bytes from `offset` on.
+bool exchangeRecordExists(Door& door, const std::string& name, int64_t offset, int64_t length);
+
+// HH:MM:SS of the clock now.
+std::string timeOfDayText(Door& door);
+
+}  // namespace gabbler

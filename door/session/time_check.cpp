@@ -1,0 +1,8 @@
+// Placeholder until the time limits land.
+#include "door/session/time_check.hpp"
+
+namespace gabbler {
+
+void checkTimeAndSemaphores(Door&) {}
+
+}  // namespace gabbler
