@@ -43,7 +43,7 @@ TEST(Startup, LocalSessionStartsLogsAndLeavesWithErrorlevel0) {
   EXPECT_EQ(s.weekday, 6);
   EXPECT_EQ(s.spyFileName, f.dir / "CHAT_OUT.TXT");
   EXPECT_EQ(s.fixedSubject.size(), 2u);
-  EXPECT_EQ(s.chattersShown, 8);  // 24 screen lines / 3
+  EXPECT_EQ(f.door.chat.memberLimit, 8);  // 24 screen lines / 3
   const auto& lines = f.console.lines;
   EXPECT_EQ(lines.at(0), "");
   EXPECT_EQ(lines.at(1), bulletPrefix + "DOS Time-Slicing support detected and used");

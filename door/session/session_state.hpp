@@ -56,7 +56,6 @@ struct SessionState {
   int weekday = 0;                  // 0 = Sunday
   int32_t transferBlockSize = 1024;
   int16_t transferBlockCount = 1;
-  int16_t chattersShown = 16;       // members a chat screen can show: sizes its tables
 
   // --- serial settings (the line) ---
   int16_t commPort = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.hpp"
+#include "door/exchange/chat_record.hpp"
 #include "door/paging/lights.hpp"
 #include "door/screen/macros.hpp"
 #include "door/session/caller_data.hpp"
@@ -73,8 +74,7 @@ void startDoor(Door& door, const std::string& commandTail) {
     s.spyMode = true;
   else
     readSpyList(door, s.userToken);
-  const int16_t byScreen = int16_t(s.userScreenLines / 3);
-  s.chattersShown = std::max<int16_t>(1, std::min({c.maxUsersPerChat, byScreen, c.maxChatters}));
+  sizeMemberTable(door);
   runSession(door);
 }
 

@@ -106,7 +106,7 @@ ExchangeFixture::ExchangeFixture(int chats, int channels) {
 }
 
 ChildDoor::ChildDoor(const std::string& dir, int chats, int channels, int lineNumber) {
-  door.os = DoorPlatform{&clock, &files, &console, &line, nullptr, &idle, nullptr, nullptr};
+  door.os = makeDoorPlatform(&clock, &files, &console, &line, nullptr, &idle, nullptr, nullptr);
   door.config = defaultConfiguration(dir);
   describeCaller(door, dir, chats, channels, lineNumber);
 }
