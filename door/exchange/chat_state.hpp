@@ -18,6 +18,10 @@ struct MemberEntry {
   int16_t lineNumber = 0;
   int16_t windowColour = 3;
 
+  // Where the window's next character goes (screen row, column 1 to 79).
+  int16_t windowRow = 0;
+  int16_t windowColumn = 1;
+
   // Reading state of the text flow.
   int16_t readPosition = 0;
   int16_t readGeneration = 0;

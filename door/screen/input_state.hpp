@@ -1,8 +1,20 @@
 // Input poll, line editor and menu bar state.
 #pragma once
 
+#include <cstdint>
+
 namespace gabbler {
 
-struct InputState {};
+struct InputState {
+  bool sysopTyping = false;      // the sysop types into the caller's window
+  bool lineInputActive = false;  // readLine runs
+  bool menuBarShown = false;     // the ESC menu bar covers the top of the own window
+  int16_t promptRow = 0;         // where prompts in the chat screen are read
+  bool inputUndisturbed = false; // set before each poll of readLine; drawing clears it
+  int16_t inputColumn = 0;       // column after the prompt and the answer so far
+  bool upperCaseAll = false;     // one-shot: the next readLine answer all in upper case
+  int32_t lastTimeCheck = 0;     // tick count of the last time check of pollInput
+  bool keyWaiting = false;       // waitKey runs
+};
 
 }  // namespace gabbler

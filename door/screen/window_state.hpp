@@ -1,10 +1,29 @@
 // Split-screen geometry, screen text and window positions.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace gabbler {
 
 struct WindowState {
   bool chatScreenUp = false;  // the split screen of a chat is shown
+  int16_t windowLines = 0;    // L: height of every window, title line included
+  int16_t ownFirstRow = 0;    // first text row of the own window
+  int16_t scrollLines = 1;    // S: rows scrolled away past a window's last row
+  std::vector<std::string> screenText;  // index 0 = screen row 1; text rows only
+  int16_t cursorWindow = 0;   // window the terminal cursor is at; 0 = unknown
+  int16_t lastSpeaker = 0;    // ASCII callers: window whose text was shown last
+  bool labelsOff = false;     // no speaker labels while the typist changes
+  int16_t wrapWindow = 0;     // window of the line break in progress
+  int16_t wrapMode = 0;       // 1 wrap, 2 line end
+  std::string carriedWord;
+  bool layoutChanged = false; // a member came or went: rebuild at the next pass
+  std::string departedName;   // shown once by the next redraw ("... has just left")
+  bool departedNote = false;
+  bool asciiArrivalNote = false;
+  int16_t screenSaves = 0;    // local screen saves not yet restored
 };
 
 }  // namespace gabbler
