@@ -1,10 +1,18 @@
 // Download selection and the GBP transfer in progress.
 #pragma once
 
+#include <cstdint>
+
 namespace gabbler {
 
 struct TransferState {
   bool downloading = false;  // files are selected and the transfer is under way
+  int32_t selectedBytes = 0;     // bytes of the accepted files
+  int16_t currentFileNumber = 0; // position in the selection
+  int16_t fileCount = 0;
+  int32_t bytesSent = 0;         // of the current file
+  int32_t totalBytesSent = 0;    // during this call
+  int32_t reportedBytes = 0;     // of totalBytesSent, already reported
 };
 
 }  // namespace gabbler

@@ -3,6 +3,7 @@
 #include "door/exchange/chat_lock.hpp"
 #include "door/exchange/exchange_files.hpp"
 #include "door/exchange/notify_records.hpp"
+#include "door/screen/terminal.hpp"
 #include "door/session/time_check.hpp"
 #include "platform/clock.hpp"
 
@@ -79,6 +80,13 @@ void pollEvents(Door& door) {
   flow.lastEventPoll = now;
   NotifyRecord record;
   if (!readNotify(door, channel, record) || record.code == notifyEmpty) return;
+  // The reaction may draw: a prompt being read puts its cursor and colours back after it.
+  InputState& input = door.input;
+  if (input.lineInputActive && input.inputUndisturbed) {
+    setColour(door, colour::normalCyan);
+    setColour(door, 3);
+    input.inputUndisturbed = false;
+  }
   // A one-liner stays until its text has been read.
   if (record.code != event::oneLiner) writeOwnNotifyCode(door, notifyEmpty);
   reactToEvent(door, record.code, record.sender);

@@ -2,10 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace gabbler {
 
 struct TextFlowState {
+  // Writer: the QuickType buffer and copies of the own TextRecord.
+  std::string typedBuffer;     // typed but not yet written
+  int16_t typedCount = 0;      // keystrokes in typedBuffer
+  bool flushNow = false;       // write at the next call even when the buffer is not full
+  std::string ownText;         // the valid part of the own record's text area
+  int16_t ownLength = 0;       // textLength of the own record
+  int16_t ownGeneration = 0;   // generation of the own record
+
+  // Readers.
+  int16_t pollStart = 1;       // the other member the next text poll starts with
+  bool inputWaits = false;     // the last text poll stopped for the caller's waiting input
+
   bool broadcastBusy = false;  // a broadcast runs (a nested one returns at once)
   int32_t lastEventPoll = 0;   // tick count of the last event poll
 };

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gabbler {
+
+// Drawn at the typing position of other members' windows.
+inline const std::string cursorMark = "_";
 
 struct WindowState {
   bool chatScreenUp = false;  // the split screen of a chat is shown
@@ -20,10 +24,15 @@ struct WindowState {
   int16_t wrapMode = 0;       // 1 wrap, 2 line end
   std::string carriedWord;
   bool layoutChanged = false; // a member came or went: rebuild at the next pass
-  std::string departedName;   // shown once by the next redraw ("... has just left")
+  // Shown once by the next redraw: the name of a member who left and why
+  // (" has just left", or the reason of a forced departure).
+  std::string departedName;
+  std::string departedReason = " has just left";
   bool departedNote = false;
   bool asciiArrivalNote = false;
   int16_t screenSaves = 0;    // local screen saves not yet restored
+  // Local cursor (row, column) of every save not yet restored, the latest last.
+  std::vector<std::pair<int, int>> savedCursors;
 };
 
 }  // namespace gabbler
