@@ -74,6 +74,7 @@ struct ChatMember {
     s.terminalMode = int16_t(terminalMode);
     s.securityLevel = 100;
     s.timeLeft = 3600;
+    s.sessionStartTick = clock.ticks();
     s.fixedSubject.assign(3, "");
     announceTerminalMode(door);
     sizeMemberTable(door);
