@@ -240,6 +240,11 @@ TEST(AsciiCaller, SeesALabelLineWhenTheSpeakerChangesAndStatusBetweenMarks) {
   EXPECT_EQ(dan.line.sent, "\r\n<Subject changed to tea>\r\n\r\n");
   // His own window locally: what he typed, no colours or marks sent.
   EXPECT_EQ(dan.door.windows.screenText[size_t(dan.door.windows.ownFirstRow - 1)], "yo");
+  // While his sysop types into his window, it is the sysop's.
+  dan.door.input.sysopTyping = true;
+  dan.line.sent.clear();
+  dan.type("!");
+  EXPECT_EQ(dan.line.sent, "\r\n[SYSOP]\r\n!");
 }
 
 TEST(AsciiCaller, AWrappedWordIsTakenBackAndWrittenOnANewLine) {
