@@ -40,11 +40,9 @@ class EventReaction : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(EventReaction, ShowsItsMessageAndSetsItsFlags) {
   const EventCase& c = GetParam();
-  ChatRoom room;
-  ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
-  ChatMember& bob = room.join("Bob", "Brown", 2, terminal::ansi);
-  room.settle();
-  reactToEvent(bob.door, uint8_t(c.code), uint8_t(ann.door.exchange.ownChannel));
+  test::AnnAndBob in;
+  ChatMember& bob = in.bob;
+  reactToEvent(bob.door, uint8_t(c.code), uint8_t(in.ann.door.exchange.ownChannel));
   EXPECT_EQ(statusOf(bob), c.status.empty() ? "Bob Brown" : c.status);
   EXPECT_EQ(bob.door.windows.layoutChanged, c.layoutChanged);
   EXPECT_EQ(bob.door.session.exitRequested, c.exitRequested);
@@ -94,11 +92,8 @@ TEST(EventSpyOn, LogsThisCallerForTheRestOfTheChat) {
   EXPECT_TRUE(ann.door.session.spyFromControlFile);
 }
 
-struct ThreeCallers : ::testing::Test {
-  ChatRoom room;
-  ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
-  ChatMember& bob = room.join("Bob", "Brown", 2, terminal::avatar);
-  ThreeCallers() { room.settle(); }
+struct ThreeCallers : ::testing::Test, test::AnnAndBob {
+  ThreeCallers() : AnnAndBob(terminal::ansi, terminal::avatar) {}
 };
 
 TEST_F(ThreeCallers, AJoinerGetsAWindowAndTheOthersKeepTheirLastRows) {

@@ -66,15 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- two callers typing ---
 
-struct TwoCallers : ::testing::TestWithParam<int> {
-  ChatRoom room;
-  ChatMember& ann;
-  ChatMember& bob;
-  TwoCallers()
-      : ann(room.join("Ann", "Archer", 1, GetParam())),
-        bob(room.join("Bob", "Brown", 2, terminal::avatar)) {
-    room.settle();
-  }
+struct TwoCallers : ::testing::TestWithParam<int>, test::AnnAndBob {
+  TwoCallers() : AnnAndBob(GetParam(), terminal::avatar) {}
   std::string row(ChatMember& m, int r) { return m.view().rowTrimmed(r); }
   // Ann's own window (rows 14 to 24) on her screen and her window (rows 2 to 12) on Bob's
   // show the same text; Bob's has the cursor mark where she types next.

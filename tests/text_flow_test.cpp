@@ -15,12 +15,7 @@ using test::ChatMember;
 using test::ChatRoom;
 namespace terminal = test::terminal;
 
-struct TwoInChat : ::testing::Test {
-  ChatRoom room;
-  ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
-  ChatMember& bob = room.join("Bob", "Brown", 2, terminal::ansi);
-  TwoInChat() { room.settle(); }
-
+struct TwoInChat : ::testing::Test, test::AnnAndBob {
   // Ann's TextRecord as stored: generation, textLength, text area.
   std::string annRecord() {
     const std::string all = room.dir.read("CHATSTXT.CHT");

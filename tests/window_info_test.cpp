@@ -14,12 +14,7 @@ using test::ChatMember;
 using test::ChatRoom;
 namespace terminal = test::terminal;
 
-struct InChat : ::testing::Test {
-  ChatRoom room;
-  ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
-  ChatMember& bob = room.join("Bob", "Brown", 2, terminal::ansi);
-  InChat() { room.settle(); }
-};
+struct InChat : ::testing::Test, test::AnnAndBob {};
 
 TEST_F(InChat, TheInformationBlockCoversTheOwnWindowsTopRows) {
   room.clock.advanceSeconds(125);  // the session started when the room's clock did

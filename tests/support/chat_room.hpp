@@ -168,4 +168,16 @@ struct ChatRoom {
   }
 };
 
+// Ann (line 1) and Bob (line 2) in chat A, each having seen the other arrive.
+struct AnnAndBob {
+  ChatRoom room;
+  ChatMember& ann;
+  ChatMember& bob;
+  explicit AnnAndBob(int annTerminal = terminal::ansi, int bobTerminal = terminal::ansi)
+      : ann(room.join("Ann", "Archer", 1, annTerminal)),
+        bob(room.join("Bob", "Brown", 2, bobTerminal)) {
+    room.settle();
+  }
+};
+
 }  // namespace gabbler::test
