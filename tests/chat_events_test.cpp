@@ -123,6 +123,15 @@ TEST_F(ThreeCallers, AJoinerGetsAWindowAndTheOthersKeepTheirLastRows) {
   EXPECT_EQ(bob.window(1).readPosition, 18);
 }
 
+TEST_F(ThreeCallers, TheSysopTypingInTheOwnWindowKeepsHisColourOverARebuild) {
+  ann.door.input.sysopTyping = true;
+  ann.door.chat.members[1].windowColour = 15;
+  room.join("Cid", "Cole", 3, terminal::ansi);
+  room.settle();
+  EXPECT_EQ(ann.window(ann.own()).windowColour, 15);
+  EXPECT_EQ(bob.window(bob.own()).windowColour, 3);
+}
+
 TEST_F(ThreeCallers, ALeavingMemberIsAnnouncedOnceAndTheWindowsGrowBack) {
   room.join("Cid", "Cole", 3, terminal::ansi);
   room.settle();

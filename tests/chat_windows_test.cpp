@@ -233,6 +233,10 @@ TEST(AsciiCaller, SeesALabelLineWhenTheSpeakerChangesAndStatusBetweenMarks) {
   EXPECT_EQ(dan.line.sent, "\r\n<Subject changed to tea>\r\n\r\n");
   // His own window locally: what he typed, no colours or marks sent.
   EXPECT_EQ(dan.door.windows.screenText[size_t(dan.door.windows.ownFirstRow - 1)], "yo");
+  // A redraw puts his own rows on lines of their own below his title.
+  dan.line.sent.clear();
+  redrawScreen(dan.door);
+  EXPECT_NE(dan.line.sent.find("MENU\xC4\r\nyo\r\n"), std::string::npos);
   // While his sysop types into his window, it is the sysop's.
   dan.door.input.sysopTyping = true;
   dan.line.sent.clear();
@@ -315,6 +319,22 @@ TEST(SpyLog, TheOwnRowsThatScrollAreClearedOrRemainGoToTheLog) {
   std::string logged;
   platform::readWholeFile(ann.files, ann.door.session.spyFileName, logged);
   EXPECT_EQ(logged, expected);
+}
+
+TEST(SpyLog, RowsARebuildDropsGoToTheLog) {
+  ChatRoom room;
+  ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
+  room.join("Bob", "Brown", 2, terminal::ansi);
+  room.settle();
+  ann.door.session.spyMode = true;
+  ann.type("a\rb\rc\rd\re");
+  room.join("Cid", "Cole", 3, terminal::ansi);
+  room.settle();
+  std::string logged;
+  platform::readWholeFile(ann.files, ann.door.session.spyFileName, logged);
+  EXPECT_EQ(logged, "1] a\r\n1] b\r\n1] c\r\n");
+  EXPECT_EQ(ann.view().rowTrimmed(18), "d");
+  EXPECT_EQ(ann.view().rowTrimmed(19), "e");
 }
 
 }  // namespace

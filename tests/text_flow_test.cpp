@@ -171,6 +171,11 @@ TEST(TextPoll, ArrivingTextClearsAWaitingPromptsMarkFirst) {
   ann.type("hi\r");
   room.deliver();
   EXPECT_FALSE(bob.door.input.inputUndisturbed);
+  // An event taken does the same.
+  bob.door.input.inputUndisturbed = true;
+  broadcastEvent(ann.door, event::pagingSysop);
+  room.settle();
+  EXPECT_FALSE(bob.door.input.inputUndisturbed);
 }
 
 }  // namespace

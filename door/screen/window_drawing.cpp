@@ -77,9 +77,13 @@ void redrawScreen(Door& door) {
   for (int window = 1; window <= door.chat.memberCount; ++window) {
     drawTitle(door, window);
     setColour(door, windowMember(door, window).windowColour);
+    // An ASCII caller's own title has no line end of its own: his rows start a new line.
+    bool titleLineOpen = ascii && window == ownWindow(door);
     for (int row = firstTextRow(door, window); row <= lastTextRow(door, window); ++row) {
       const std::string& text = rowText(door, row);
       if (text.empty()) continue;
+      if (titleLineOpen) sendString(door, "\r\n");
+      titleLineOpen = false;
       printAt(door, row, 1, text);
       if (ascii) sendString(door, "\r\n");
     }

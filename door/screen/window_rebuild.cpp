@@ -74,7 +74,10 @@ void rebuildWindows(Door& door) {
   }
 
   const ChatState before = chat;
+  const int16_t ownColour = oldOwn >= 1 ? windowMember(door, oldOwn).windowColour : int16_t(3);
   if (readChatShortly(door, door.exchange.currentChat) != 0 || !ownEntryLast(door)) chat = before;
+  // The record gives the own window its usual colour; the sysop typing there keeps his.
+  if (door.input.sysopTyping && chat.memberCount >= 1) windowMember(door, ownWindow(door)).windowColour = ownColour;
 
   w.cursorWindow = 0;
   w.lastSpeaker = 0;  // the window numbers changed
