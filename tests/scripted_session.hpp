@@ -24,6 +24,7 @@ struct SessionScriptError : std::runtime_error {
 struct ScriptedSession : ExchangeFixture {
   caller::ScreenModel screen{24, 80};
   bool hangUpWhenDone = true;  // hang up once the script is over and the door waits
+  std::function<void()> everyIdle;  // runs first at every idle step (other doors' parts)
   int idleLimit = 200000;      // a door that never waits for the caller again fails
 
   // A remote caller with the given terminal (1 ANSI, 2 Avatar, 0 ASCII) on line 3.
@@ -75,6 +76,7 @@ struct ScriptedSession : ExchangeFixture {
   };
 
   void onIdle() {
+    if (everyIdle) everyIdle();
     feed();
     if (++idles_ > idleLimit)
       throw SessionScriptError("the door never waited for the caller again; screen:\n" +
