@@ -249,8 +249,11 @@ TEST(SessionProcess, AForcedCallerCreatesChatAAndLeavesTheDoorWithIt) {
   installChats(home);
   auto c = dial(home, 6, "Dan", "Forced", 100, 1, 24, "/#A");
   ASSERT_TRUE(c);
-  ASSERT_TRUE(eventually([&] { return membersIn(home, 1) == 1; }));
-  EXPECT_EQ(chatRecord(home, 1).substr(11, 40), padText("Forced into this Chat!", 40));
+  // The subject is written after the member: wait for both.
+  ASSERT_TRUE(eventually([&] {
+    return membersIn(home, 1) == 1 &&
+           chatRecord(home, 1).substr(11, 40) == padText("Forced into this Chat!", 40);
+  }));
   EXPECT_EQ(chatRecord(home, 1)[0], '\x01');
   c->type(escape + "L");
   EXPECT_EQ(c->waitExit(waitMs), 0);
