@@ -24,10 +24,7 @@ const std::string menuPrompt = "Use [A..C] to chat, [V] View Chats, [?] Help, [E
 struct Cycle : ScriptedSession {
   std::vector<int> annEvents;
   explicit Cycle(int terminalMode = 1) : ScriptedSession(terminalMode) {
-    dir.write("CHANNELS.CHT", std::string("\x07\0\0\0", 4));
-    std::string notify = bytes("NOTIFY.CHT");
-    notify[0] = notify[1] = 0;
-    dir.write("NOTIFY.CHT", notify);
+    seatMember(1, 7);
     putChat(2, chatHeader(1, 0, 0, "20:00:00", "Weather"), {memberSlot("Ann", "", 1, 24, 7)});
     everyIdle = [this] { takeAnnsEvents(); };
   }
