@@ -18,7 +18,7 @@ using test::chatHeader;
 using test::memberSlot;
 using test::ScriptedSession;
 
-const std::string menuPrompt = "Use [A..C] to chat, [V] View Chats, [?] Help, [ESC] Exit to BBS";
+using test::menuPrompt;
 
 // Ann (line 7, channel 1) alone in chat B "Weather"; her door takes every event sent to
 // her at once and notes it.

@@ -14,7 +14,7 @@ using test::chatHeader;
 using test::memberSlot;
 using test::ScriptedSession;
 
-const std::string menuPrompt = "Use [A..C] to chat, [V] View Chats, [?] Help, [ESC] Exit to BBS";
+using test::menuPrompt;
 const std::string escape = "\x1b";
 
 // Three chats: A empty; B "Weather" with Mary (24 lines, line 7) and Bob Jones (50 lines,

@@ -17,6 +17,11 @@
 
 namespace gabbler::test {
 
+// The chat menu's prompt for the fixture's three chats (Remote Access and SuperBBS add
+// the users key).
+inline const std::string menuPrompt =
+    "Use [A..C] to chat, [V] View Chats, [?] Help, [ESC] Exit to BBS";
+
 struct SessionScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
