@@ -68,15 +68,17 @@ void PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
     fds[count++] = {notify_, POLLIN, 0};
   }
 
-  // Leave out what is ready already (see the class comment); room to write is the
-  // exception, the door is waiting for exactly that.
+  // Leave out what is ready already (see the class comment); room to write and a change
+  // of the directory are the exceptions.
   if (count > 0 && poll(fds, nfds_t(count), 0) > 0) {
     for (int i = 0; i < count; ++i) {
       short ready = fds[i].revents;
       if (ready == 0) continue;
       if (i == notifySlot) {
+        // A change since the last wait may have come after the door last looked at the
+        // files: it ends this wait at once, and is taken, so the next wait sleeps.
         drainNotifications();
-        continue;
+        return;
       }
       if (i == outputSlot && (ready & POLLOUT) && !(ready & hangupEvents)) return;
       if (ready & hangupEvents) {

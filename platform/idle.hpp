@@ -38,6 +38,9 @@ class NoIdle : public Idle {
 // A source that is already ready when the wait begins is left out of that wait: the door's
 // loop has just run and chose not to take it (a loop that waits for carrier does not read
 // keys), so waking for it again would spin. Such a loop sleeps to the next tick instead.
+// Changes of the directory are different: one that came since the last wait may have come
+// after the door last read the files, so it ends the wait at once; being taken by that,
+// it cannot make the door spin.
 class PosixIdle : public Idle {
  public:
   PosixIdle();

@@ -61,6 +61,23 @@ TEST(PosixIdle, SourcesLeftReadyDoNotMakeItSpin) {
   close(keys[1]);
 }
 
+// A file written while the door was busy (after it last read the files, before its wait)
+// ends the wait at once; the next wait sleeps again.
+TEST(PosixIdle, ADirectoryChangeBeforeTheWaitEndsItOnce) {
+  test::TempDir dir;
+  platform::PosixIdle idle;
+  platform::WakeSources sources;
+  sources.directory = dir.path();
+  idle.waitFor(0, sources);  // sets up the watch
+  dir.write("CHATSTXT.CHT", "x");
+  auto start = Clock::now();
+  idle.waitFor(55, sources);
+  EXPECT_LT(millisecondsSince(start), 40);
+  start = Clock::now();
+  for (int i = 0; i < 10; ++i) idle.waitFor(55, sources);
+  EXPECT_GE(millisecondsSince(start), 400);
+}
+
 // A writer makes something new every few milliseconds; every wait must end on it instead
 // of sleeping to the end of its tick (40 waits would take over 2 seconds).
 TEST(PosixIdle, WakesOnNewLineInputAndDirectoryChanges) {

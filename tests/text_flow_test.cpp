@@ -136,6 +136,39 @@ TEST_F(TwoInChat, NothingIsReadWhileTheOwnerHoldsHisRecordLock) {
   EXPECT_EQ(seenByBob(1), "ab");
 }
 
+// The owner's unlock wakes no reader: a reader that found the record locked looks again
+// a moment later instead of at the next tick, but not forever for a lock that stays.
+TEST_F(TwoInChat, AReaderThatFindsARecordLockedLooksAgainAtOnce) {
+  // The room's time, with 40 ms to the next tick: a normal wait lasts 40 ms.
+  struct TickAway : platform::Clock {
+    platform::Clock& time;
+    explicit TickAway(platform::Clock& c) : time(c) {}
+    int32_t ticks() override { return time.ticks(); }
+    platform::DateTime now() override { return time.now(); }
+    int millisecondsToNextTick() override { return 40; }
+  } clock(room.clock);
+  bob.door.os.clock = &clock;
+  // Ann has just typed: Bob reads her record at every poll.
+  auto pollWhileAnnTypes = [&] {
+    bob.door.chat.members[0].lastTextTick = room.clock.ticks();
+    ChatRoom::pollOnce(bob);
+  };
+  ann.type("ab\r");
+  lockOwnText(ann.door);
+  pollWhileAnnTypes();
+  EXPECT_EQ(bob.door.flow.busyPolls, 1);
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 1);
+  for (int poll = 2; poll <= 11; ++poll) pollWhileAnnTypes();
+  EXPECT_EQ(bob.door.flow.busyPolls, 11);
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 40);
+  unlockOwnText(ann.door);
+  pollWhileAnnTypes();
+  EXPECT_EQ(seenByBob(1), "ab");
+  EXPECT_EQ(bob.door.flow.busyPolls, 0);
+  pollWhileAnnTypes();
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 40);
+}
+
 TEST(TextPoll, WaitingInputStopsThePollAndTheNextOneGoesOn) {
   ChatRoom room;
   ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);

@@ -25,14 +25,14 @@ struct Header {
   uint8_t length = 0;
 };
 
-// The two header bytes in one read; false while the owner holds his lock, or on error.
-bool readHeader(Door& door, int channel, Header& header) {
+// The two header bytes in one read; false while the owner holds his lock (`busy` set
+// then), or on error.
+bool readHeader(Door& door, int channel, Header& header, bool& busy) {
   uint8_t bytes[2];
   size_t got = 0;
-  if (door.os.files->read(door.exchange.chatText, textRecordOffset(channel), bytes, 2, got) !=
-          platform::dosError::none ||
-      got != 2)
-    return false;
+  const int error = door.os.files->read(door.exchange.chatText, textRecordOffset(channel), bytes, 2, got);
+  if (platform::isBusy(error)) busy = true;
+  if (error != platform::dosError::none || got != 2) return false;
   header = {bytes[0], bytes[1]};
   return true;
 }
@@ -52,10 +52,10 @@ bool passOver(Door& door, MemberEntry& m) {
 }
 
 // The member's bytes not yet shown; empty when there are none or the record cannot be
-// read now.
-std::string newText(Door& door, MemberEntry& m) {
+// read now (`busy` set when its owner is writing it).
+std::string newText(Door& door, MemberEntry& m, bool& busy) {
   Header header;
-  if (!readHeader(door, m.channel, header)) return {};
+  if (!readHeader(door, m.channel, header, busy)) return {};
   if (header.generation != m.readGeneration) {
     m.readGeneration = header.generation;
     m.readPosition = int16_t(std::max(m.readPosition - shiftLength, 0));
@@ -72,7 +72,7 @@ std::string newText(Door& door, MemberEntry& m) {
     return {};
   // A shift between the two reads moved the text: read it again at the next poll.
   Header after;
-  if (!readHeader(door, m.channel, after) || after.generation != header.generation) return {};
+  if (!readHeader(door, m.channel, after, busy) || after.generation != header.generation) return {};
   return bytes;
 }
 
@@ -94,14 +94,15 @@ size_t drawText(Door& door, int window, const std::string& bytes) {
   return i;
 }
 
-// Reads member w and draws what is new; true when text arrived.
-bool readMember(Door& door, int window) {
+// Reads member w and draws what is new; true when text arrived. `busy` is set when his
+// record was locked by him.
+bool readMember(Door& door, int window, bool& busy) {
   MemberEntry& m = windowMember(door, window);
   if (door.oneLiner.pendingReceipt != 0 && door.oneLiner.pendingReceipt == m.channel)
     checkReceipt(door, window);
   m.pollNow = false;
   if (!validChannel(door, m.channel)) return false;
-  const std::string bytes = newText(door, m);
+  const std::string bytes = newText(door, m, busy);
   if (bytes.empty()) return false;
   InputState& input = door.input;
   if (input.lineInputActive && input.inputUndisturbed) {
@@ -120,25 +121,32 @@ bool readMember(Door& door, int window) {
 void pollText(Door& door) {
   TextFlowState& flow = door.flow;
   flow.inputWaits = false;
+  flow.pollIdled = false;
   const int others = door.chat.memberCount - 1;
   if (others < 1 || door.exchange.chatText == platform::noHandle) {
     idle(door);
+    flow.pollIdled = true;
     return;
   }
   const int start = std::clamp<int>(flow.pollStart, 1, others);
   bool arrived = false;
+  bool busy = false;
   int reached = start;
   for (int window = start; window <= others; ++window) {
     reached = window;
     pumpTransfer(door);
-    if (!passOver(door, windowMember(door, window)) && readMember(door, window)) arrived = true;
+    if (!passOver(door, windowMember(door, window)) && readMember(door, window, busy)) arrived = true;
     if (!door.session.localMode && inputAvailable(door)) {
       flow.inputWaits = true;
       break;
     }
   }
   flow.pollStart = int16_t(reached >= others ? 1 : start + 1);
-  if (!arrived && !flow.inputWaits) idle(door);
+  flow.busyPolls = int16_t(busy ? std::min(flow.busyPolls + 1, 1000) : 0);
+  if (!arrived && !flow.inputWaits) {
+    idle(door);
+    flow.pollIdled = true;
+  }
 }
 
 }  // namespace gabbler

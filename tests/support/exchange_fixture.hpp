@@ -31,11 +31,13 @@ std::string chatHeader(char openFlag, char sysopRequest, char spyFlag, const std
 class AdvancingIdle : public platform::Idle {
  public:
   explicit AdvancingIdle(platform::FakeClock& clock) : clock_(clock) {}
-  void wait(int) override {
+  void wait(int timeoutMs) override {
+    lastTimeoutMs = timeoutMs;
     clock_.advanceTicks(1);
     if (hook) hook();
   }
   std::function<void()> hook;
+  int lastTimeoutMs = -1;  // of the last wait
 
  private:
   platform::FakeClock& clock_;
