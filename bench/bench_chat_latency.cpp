@@ -10,7 +10,8 @@
 //           look at his record only about every 2 seconds.
 //
 //   bench_chat_latency [--sizes 2,16] [--active-keys N] [--quiet-samples N]
-//   (defaults: sizes 2 and 16, 60 active keys, at least 8 quiet samples per size)
+//   (defaults: sizes 2 and 16, 30 active keys, at least 4 quiet samples per size; under a
+//   minute, a third of it the 16 doors joining one by one)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +37,11 @@ namespace {
 
 constexpr int sampleTimeoutMs = 10000;
 constexpr int activeKeyIntervalMs = 100;  // start to start
-constexpr int quietGapMs = 5500;          // silence before a quiet key, after its last arrival
+// Silence before a quiet key, after its last arrival: 6 to 9 seconds, at random. A member
+// quiet for over 126 ticks (6.9 s) is read every 36 ticks (2 s) from then on, so keys after
+// a random silence meet that rhythm at random phases.
+constexpr int quietGapMs = 6000;
+constexpr int quietGapSpreadMs = 3000;
 constexpr int keysPerRow = 50;            // a line end after this many keys: no word wrap
 
 double msSince(Clock::time_point t) {
@@ -164,15 +170,18 @@ bool activePhase(ChatDoors& room, int members, int keys, Figures& out) {
 }
 
 // Every member in turn is a quiet writer: one key after more than 5 seconds of silence,
-// timed on every other screen, `rounds` times. Writers are spread over the gap, so that
-// their keys and the others' polls meet at random phases.
-bool quietPhase(ChatDoors& room, int members, int rounds, Figures& out) {
+// timed on every other screen, `rounds` times. `joined` is when the last window rebuild
+// ended (the others' clocks of silence start there); the first member typed until now.
+bool quietPhase(ChatDoors& room, int members, int rounds, Clock::time_point joined, Figures& out) {
+  std::mt19937 random(1994);
+  auto silence = [&] {
+    return std::chrono::milliseconds(quietGapMs + int(random() % quietGapSpreadMs));
+  };
   std::vector<Clock::time_point> next(static_cast<size_t>(members));
   std::vector<int> left(size_t(members), rounds);
   std::vector<std::optional<KeySample>> flying(static_cast<size_t>(members));
   const auto start = Clock::now();
-  for (int w = 0; w < members; ++w)
-    next[size_t(w)] = start + std::chrono::milliseconds(quietGapMs + w * 2000 / members);
+  for (int w = 0; w < members; ++w) next[size_t(w)] = (w == 0 ? start : joined) + silence();
   int sent = 0;
   while (true) {
     bool busy = false;
@@ -185,7 +194,7 @@ bool quietPhase(ChatDoors& room, int members, int rounds, Figures& out) {
           out.samples.insert(out.samples.end(), k->arrived.begin(), k->arrived.end());
           out.lost += int(k->waiting.size());
           k.reset();
-          next[size_t(w)] = Clock::now() + std::chrono::milliseconds(quietGapMs);
+          next[size_t(w)] = Clock::now() + silence();
         }
       } else if (left[size_t(w)] > 0 && Clock::now() >= next[size_t(w)]) {
         k = sendKey(room, w, char('A' + sent++ % 26), members);
@@ -201,8 +210,8 @@ bool quietPhase(ChatDoors& room, int members, int rounds, Figures& out) {
 
 struct Options {
   std::vector<int> sizes{2, 16};
-  int activeKeys = 60;
-  int quietSamples = 8;
+  int activeKeys = 30;
+  int quietSamples = 4;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -241,12 +250,16 @@ int main(int argc, char** argv) {
     ChatDoors room;
     // 16 windows need 48 lines: every window has its title and two text rows.
     const int rows = members * 3 > 24 ? 48 : 24;
+    const auto joining = Clock::now();
     if (!room.install(20) || !room.fill(members, rows)) return 1;
+    const double joinSeconds = msSince(joining) / 1000;
+    const auto joined = Clock::now();
     Figures active, quiet;
     const int rounds = std::max(1, (o.quietSamples + members * (members - 1) - 1) / (members * (members - 1)));
-    if (!activePhase(room, members, o.activeKeys, active) || !quietPhase(room, members, std::min(rounds, 45), quiet))
+    if (!activePhase(room, members, o.activeKeys, active) || !quietPhase(room, members, std::min(rounds, 45), joined, quiet))
       return 1;
-    std::printf("  chat of %d members (%d-line screens):\n", members, rows);
+    std::printf("  chat of %d members (%d-line screens, all joined in %.1f s):\n", members, rows,
+                joinSeconds);
     report("active", active);
     report("quiet", quiet);
     failures += room.hangUpAll();

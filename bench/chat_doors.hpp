@@ -4,6 +4,10 @@
 // terminals would.
 #pragma once
 
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -81,12 +85,27 @@ struct ChatDoors {
     return test::waitAll(lines, [&] { return c.screen().contains(text); });
   }
 
-  // Hangs every line up; the number of doors that did not end with errorlevel 0.
-  int hangUpAll() {
+  // Hangs every line up and gives the doors `graceMs` to leave the chat and end; gives the
+  // number that ended with an errorlevel other than 0. Doors still leaving then are
+  // stopped: when all lines drop at once, each door waits for the others to take its
+  // departure notice (2-second retries), which takes a 16-member chat about 20 seconds.
+  int hangUpAll(int graceMs = 3000) {
     for (Caller* c : lines) c->hangUp();
-    int bad = 0;
-    for (Caller* c : lines)
-      if (c->waitExit(test::lineWaitMs) != 0) ++bad;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    int bad = 0, leaving = 0;
+    for (Caller* c : lines) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      const int status = c->waitExit(int(std::max<long long>(left.count(), 0)));
+      if (status == caller::stillRunning) {
+        ++leaving;
+        c->kill(SIGKILL);
+        c->waitExit(test::lineWaitMs);
+      } else if (status != 0) {
+        ++bad;
+      }
+    }
+    if (leaving) std::printf("  (%d doors still leaving the chat %d s after the hang-up were stopped)\n", leaving, graceMs / 1000);
     return bad;
   }
 
