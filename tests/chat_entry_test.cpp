@@ -48,12 +48,13 @@ int exitCode(const std::function<void()>& body) {
 
 TEST(EnterChat, CreatingAChatWritesRecordChannelAndNotifyBytes) {
   ExchangeFixture f;
+  f.recording.input = "\r";  // the caller answers the subject question with ENTER
   f.door.exchange.currentChat = 1;
   ASSERT_EQ(enterChat(f.door), EnterResult::entered);
   EXPECT_EQ(f.door.exchange.ownChannel, 1);
   EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\x03\0\0\0", 4));
-  // Byte 1 keeps the blank it had; the placeholder line editor answers nothing, so the
-  // default subject is used; the chat is open.
+  // Byte 1 keeps the blank it had; an empty subject gives the default one; the chat is
+  // open.
   const std::string expected = chatHeader(1, ' ', 0, "21:14:09", "Oops, forgot to type a subject") +
                                memberSlot("John", "Smith", 1, 24, 3);
   EXPECT_EQ(f.chatRecord(1), expected + std::string(755 - expected.size(), ' '));
@@ -105,6 +106,7 @@ TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
 
 TEST(DepartChat, LastMemberLeavesAnOpenEmptyChatAndFreesEverything) {
   ExchangeFixture f;
+  f.recording.input = "\r";
   f.door.exchange.currentChat = 1;
   ASSERT_EQ(enterChat(f.door), EnterResult::entered);
   f.door.session.inChat = true;
@@ -203,6 +205,7 @@ TEST(EnterChat, ALineAbove254IsRefusedBeforeAnyFileIsTouched) {
 TEST(EnterChat, LineZeroIsStoredAs255) {
   ExchangeFixture f;
   f.door.session.lineNumber = 0;
+  f.recording.input = "\r";
   f.door.exchange.currentChat = 1;
   ASSERT_EQ(enterChat(f.door), EnterResult::entered);
   EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\xFF\0\0\0", 4));
@@ -274,6 +277,7 @@ TEST(NewChat, SubjectAndPrivacyDecision) {
     f.door.session.pageAtStart = c.pageAtStart;
     f.door.session.reasonAsked = c.reasonAsked;
     f.door.session.fixedSubject[0] = c.fixed;
+    f.recording.input = "\r";  // ENTER to any question
     const NewChat d = decideNewChat(f.door);
     EXPECT_EQ(d.subject, c.subject) << c.name;
     EXPECT_EQ(d.openFlag, c.open) << c.name;
@@ -282,6 +286,7 @@ TEST(NewChat, SubjectAndPrivacyDecision) {
 
 TEST(NewChat, TheCreatorIsAskedForASubjectUnlessOneIsFixed) {
   ExchangeFixture f;
+  f.recording.input = "\r";
   decideNewChat(f.door);
   EXPECT_NE(f.recording.sent.find("You started a new Chat, please enter a subject for it."),
             std::string::npos);

@@ -1,6 +1,6 @@
-// The real door binary, started headless as a BBS starts it: fatal start-ups end with
-// errorlevel 99 and a "! " log line; a local session ends with 0 and writes the caller's
-// data back.
+// The real door binary: started headless as a BBS starts it, fatal start-ups end with
+// errorlevel 99 and a "! " log line; a local session on the sysop's terminal, left from
+// the chat menu, ends with 0 and writes the caller's data back.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +9,7 @@
 #include "common/bytes.hpp"
 #include "tests/session_support.hpp"
 #include "tests/support/process.hpp"
+#include "tools/caller/caller.hpp"
 
 namespace gabbler {
 namespace {
@@ -21,6 +22,27 @@ RunResult runGabbler(const TempDir& dir, const std::vector<std::string>& args,
                      std::map<std::string, std::string> env = {}) {
   if (!env.count("GABBLER")) env["GABBLER"] = dir.path();
   return test::runProgram(test::buildPath("gabbler"), args, env, dir.path());
+}
+
+// A local session on the sysop's terminal: the door shows the chat menu there and he
+// leaves it with ESC. Gives the errorlevel (negative when the menu never came).
+int runLocalSession(const TempDir& dir, const std::vector<std::string>& args) {
+  caller::Caller sysop(25, 80);
+  caller::StartOptions o;
+  o.program = test::buildPath("gabbler");
+  o.args = args;
+  o.env = caller::ansiTerminalEnvironment();
+  o.env["GABBLER"] = dir.path();
+  o.workingDir = dir.path();
+  o.rawTerminal = false;
+  sysop.screen().utf8 = true;
+  if (!sysop.start(o)) return -10;
+  if (!sysop.waitFor("[ESC] Exit to BBS", 30000)) {
+    ADD_FAILURE() << sysop.screen().dump();
+    return -11;
+  }
+  sysop.type("\x1b");
+  return sysop.waitExit(60000);
 }
 
 // An installation for a Remote Access 2.x BBS.
@@ -134,8 +156,7 @@ TEST(DoorProcess, UnwritableLogFallsBackToGabblerErr) {
   Configuration c = test::testConfiguration(dir.path());
   c.logFile = dir / "NO/SUCH/DIR/GB.LOG";
   test::install(dir, c);
-  RunResult run = runGabbler(dir, {});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(runLocalSession(dir, {}), 0);
   const auto log = logLines(dir.read("GABBLER.ERR"));
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].substr(12), "The Sysop entered Gabbler");
@@ -147,9 +168,7 @@ TEST(DoorProcess, LocalSessionInBothLogStyles) {
     Configuration c = test::testConfiguration(dir.path());
     c.logMode = int16_t(mode);
     test::install(dir, c);
-    RunResult run = runGabbler(dir, {"/N7"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(runLocalSession(dir, {"/N7"}), 0);
     const auto log = logLines(dir.read("GB7.LOG"));
     ASSERT_EQ(log.size(), 2u);
     const std::string stamp = mode == 1 ? "> \\d\\d:\\d\\d:\\d\\d  " : "> \\d\\d-\\d\\d  \\d\\d:\\d\\d:\\d\\d RA07 ";
@@ -173,8 +192,7 @@ TEST(DoorProcess, LocalSessionWritesTheRecordBack) {
   putU16(p + 1293, 45);                // minutes left
   p[1317] = 1;                         // wants chat from an earlier door
   dir.write("Node1/exitinfo.bbs", record);
-  RunResult run = runGabbler(dir, {"/7" + (dir / "Node1")});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(runLocalSession(dir, {"/7" + (dir / "Node1")}), 0);
   EXPECT_NE(dir.read("GB0.LOG").find("JOHN SMITH entered Gabbler"), std::string::npos);
   // Nobody paged and no time went by: only the wants-chat byte changes.
   std::string expected = record;

@@ -67,6 +67,7 @@ TEST(ExchangeProcesses, WholeRecordRewriteWaitsWhileAnotherInstanceHasChatsOpen)
     if (f.door.exchange.retryCount == 4 && reader) reader.reset();  // the reader closes
   };
   f.door.exchange.currentChat = 2;
+  f.recording.input = "\r";  // no subject: the default one
   ASSERT_EQ(enterChat(f.door), EnterResult::entered);
   EXPECT_EQ(highestAttempt, 4);
   EXPECT_NE(f.recording.sent.find("Waiting for access to a file [#3]"), std::string::npos);
@@ -135,6 +136,7 @@ TEST(ExchangeProcesses, LeavingTellsTheOtherInstanceAndMarksTheOwnRecords) {
     ChildDoor child(f.dir.path(), 3, 4, 7);
     child.door.session.firstName = "Mary";
     child.door.exchange.currentChat = 1;
+    child.console.type("\r");  // she creates the chat: ENTER for its subject
     return enterChat(child.door) == EnterResult::entered ? 0 : 1;
   });
   ASSERT_TRUE(mary.ready());
@@ -174,6 +176,7 @@ TEST(ExchangeProcesses, TwoInstancesBroadcastingToEachOtherBothGetThrough) {
     ChildDoor child(dir.path(), 1, 4, 7 + i);
     Door& door = child.door;
     door.exchange.currentChat = 1;
+    child.console.type("\r");  // the one who creates the chat answers its subject question
     if (enterChat(door) != EnterResult::entered) return 1;
     if (!waitFor([&] { return readChatShortly(door, 1) == 0 && door.chat.memberCount == 2; }))
       return 2;

@@ -43,10 +43,12 @@ inline void install(const TempDir& dir, const Configuration& c) {
   std::filesystem::create_directories(dir.path() + "TEMP");
 }
 
-// Runs the whole door in the fixture; gives its errorlevel.
+// Runs the whole door in the fixture; gives its errorlevel. The sysop's ESC waits on the
+// local keyboard: a local session leaves from the chat menu.
 inline int runDoor(DoorFixture& f, const std::string& commandTail) {
   // Until the configuration names the log, fatal lines go to the fixture's directory.
   f.door.session.logFileName = f.dir / "EARLY.LOG";
+  f.console.type("\x1b");
   try {
     startDoor(f.door, commandTail);
   } catch (const DoorExit& exit) {

@@ -6,5 +6,6 @@ namespace gabbler {
 
 void recordKeyboardLights(Door&) {}
 void restoreKeyboardLights(Door&) {}
+void flashLockLights(Door&) {}
 
 }  // namespace gabbler

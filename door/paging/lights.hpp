@@ -9,5 +9,7 @@ namespace gabbler {
 void recordKeyboardLights(Door& door);
 // Puts the lights back as recorded (after a page, at exit).
 void restoreKeyboardLights(Door& door);
+// One step of the lights' flashing while a page waits for the sysop.
+void flashLockLights(Door& door);
 
 }  // namespace gabbler

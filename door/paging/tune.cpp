@@ -4,5 +4,6 @@
 namespace gabbler {
 
 bool tuneKeepsPlaying(Door&) { return false; }
+void playTuneStep(Door&) {}
 
 }  // namespace gabbler

@@ -9,5 +9,8 @@ namespace gabbler {
 // Gives true while a tune keeps playing; the idle step then returns at once, because the
 // tune's own steps pace the waiting loop.
 bool tuneKeepsPlaying(Door& door);
+// One step of a playing page tune (the input poll calls it when no key came); nothing
+// when no tune plays.
+void playTuneStep(Door& door);
 
 }  // namespace gabbler

@@ -1,13 +1,176 @@
-// Placeholder until the input subsystem lands.
+// The input poll: every key of the door enters here.
 #include "door/screen/input.hpp"
+
+#include "common/ticks.hpp"
+#include "door/download/gbp_session.hpp"
+#include "door/exchange/text_flow.hpp"
+#include "door/paging/lights.hpp"
+#include "door/paging/tune.hpp"
+#include "door/screen/macros.hpp"
+#include "door/screen/terminal.hpp"
+#include "door/screen/windows.hpp"
+#include "door/serial/line.hpp"
+#include "door/session/ending.hpp"
+#include "door/session/other_lines.hpp"
+#include "door/session/sysop_keys.hpp"
+#include "door/session/time_check.hpp"
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
 
 namespace gabbler {
 
-void pollInput(Door& door) { door.session.lastKey.clear(); }
-std::string waitKey(Door& door) {
-  door.session.lastKey.clear();
-  return {};
+namespace {
+
+constexpr int32_t timeCheckTicks = 180;
+constexpr int sysopColour = 15;
+constexpr int callerColour = 3;
+
+bool extended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+
+// The local key: from a replacement being played first, else the keyboard.
+struct LocalKey {
+  std::string key;
+  bool fromMacro = false;
+};
+
+LocalKey readLocalKey(Door& door) {
+  if (door.macros.playing) return {nextMacroKey(door), true};
+  return {door.os.console->readKey(), false};
 }
-std::string readLine(Door&, const std::string&, int, int, int) { return {}; }
+
+// A key that counts is watched by the macros; the expansion may consume it.
+void watchForMacro(Door& door) {
+  if (door.config.macrosEnabled == 1 && !door.macros.playing && !door.session.lastKey.empty())
+    matchMacro(door, door.session.lastKey);
+}
+
+// Who types into the caller's window changes (the sysop takes it over, the caller takes
+// it back): its colour, and a line end so that the other typist starts on a new row.
+bool windowOwnerMayChange(const Door& door) {
+  return !door.input.lineInputActive && !door.input.menuBarShown &&
+         door.windows.chatScreenUp && door.chat.memberCount > 0;
+}
+
+void switchTypist(Door& door, bool sysop) {
+  const int own = door.chat.memberCount;
+  MemberEntry& window = door.chat.members[size_t(own - 1)];
+  const bool ascii = door.terminal.asciiMode;
+  window.windowColour = int16_t(sysop ? sysopColour : callerColour);
+  door.input.sysopTyping = sysop;
+  door.windows.labelsOff = ascii;
+  setColour(door, window.windowColour);
+  if (window.windowColumn > 1) {
+    writeTypedChar(door, "\r");
+    putChar(door, own, enterKey);
+  } else if (ascii) {
+    sendString(door, "\r\n");
+  }
+  if (ascii) sendLine(door, sysop ? "[SYSOP]" : "[YOU]");
+  door.windows.labelsOff = false;
+}
+
+// Any plain local key answers a waiting page.
+void answerPage(Door& door) {
+  if (!door.session.userPaged) return;
+  if (door.config.flashLockLeds == 1) restoreKeyboardLights(door);
+  door.session.userPaged = false;
+}
+
+// Local session: the keyboard (or a macro) is the caller.
+void pollLocal(Door& door) {
+  SessionState& s = door.session;
+  const LocalKey local = readLocalKey(door);
+  s.lastKey = local.key;
+  if (!local.fromMacro) watchForMacro(door);
+  if (extended(s.lastKey)) {
+    sysopKey(door, s.lastKey);
+    s.lastKey.clear();
+  }
+}
+
+// Remote session with nothing waiting on the line: the sysop's keyboard, or a macro.
+void pollSysopKeyboard(Door& door) {
+  SessionState& s = door.session;
+  const LocalKey local = readLocalKey(door);
+  if (local.key.empty()) return;
+  if (extended(local.key)) {
+    s.lastKey = local.key;
+    if (!local.fromMacro) watchForMacro(door);
+    if (extended(s.lastKey)) sysopKey(door, s.lastKey);
+    s.lastKey.clear();
+    return;
+  }
+  if (local.fromMacro) {
+    s.lastKey = local.key;
+    return;
+  }
+  // The sysop's typing counts only while he sees the chat.
+  if (!s.localView) return;
+  if (!door.input.sysopTyping && windowOwnerMayChange(door)) switchTypist(door, true);
+  answerPage(door);
+  s.lastKey = local.key;
+  watchForMacro(door);
+}
+
+// Remote session with a byte waiting on the line.
+void pollLine(Door& door) {
+  SessionState& s = door.session;
+  std::string key = readChar(door);
+  if (key.empty()) return;
+  const auto code = static_cast<unsigned char>(key[0]);
+  if (code != 3 && door.input.sysopTyping && windowOwnerMayChange(door)) switchTypist(door, false);
+  if (code == 3) {
+    receiveFrame(door);
+    return;
+  }
+  if (code < 8) return;
+  s.lastKey = key;
+  watchForMacro(door);
+}
+
+}  // namespace
+
+bool inZone(const Door& door, int zoneNumber, int code) {
+  int below = 0, above = 0;
+  switch (zoneNumber) {
+    case zone::general:
+    case zone::text: below = 31, above = 128; break;
+    case zone::digits: below = 47, above = 58; break;
+    case 4: below = door.config.charZone1Below, above = door.config.charZone1Above; break;
+    case 5: below = door.config.charZone2Below, above = door.config.charZone2Above; break;
+    default: return false;
+  }
+  return code > below && code < above;
+}
+
+void pollInput(Door& door) {
+  SessionState& s = door.session;
+  InputState& in = door.input;
+  s.lastKey.clear();
+  const int32_t now = door.os.clock->ticks();
+  if (ticksPassed(in.lastTimeCheck, now, timeCheckTicks)) {
+    checkTimeAndSemaphores(door);
+    in.lastTimeCheck = now;
+    if (s.screensDiffer || !s.localView) drawLocalStatusBar(door);
+    if (s.messageWaiting) showTextFile(door);
+  } else {
+    // The line dropped (or, in any session, a hang-up or shutdown signal came): the same
+    // reason wherever it is found, so the others read " has hung up".
+    if (!carrierPresent(door)) {
+      s.exitRequested = true;
+      s.exitReason = 15;
+    }
+    if (s.localMode)
+      pollLocal(door);
+    else if (!inputAvailable(door) || door.macros.playing)
+      pollSysopKeyboard(door);
+    else
+      pollLine(door);
+  }
+  if (!s.lastKey.empty()) s.lastActivityTick = now;
+  if (s.lastKey.empty()) playTuneStep(door);
+  if (s.userPaged && door.config.flashLockLeds == 1) flashLockLights(door);
+  if (s.exitRequested) endSession(door);
+}
 
 }  // namespace gabbler

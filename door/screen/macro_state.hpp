@@ -3,6 +3,8 @@
 
 namespace gabbler {
 
-struct MacroState {};
+struct MacroState {
+  bool playing = false;  // a replacement is being played through the input poll
+};
 
 }  // namespace gabbler

@@ -1,8 +1,13 @@
-// Placeholder until macros land: no macro is loaded yet.
+// Placeholder until macros land: no macro is loaded, so nothing ever matches or plays.
 #include "door/screen/macros.hpp"
 
 namespace gabbler {
 
 void loadMacros(Door&) {}
+void matchMacro(Door&, const std::string&) {}
+std::string nextMacroKey(Door& door) {
+  door.macros.playing = false;
+  return {};
+}
 
 }  // namespace gabbler

@@ -1,11 +1,21 @@
 // The macro file GABBLER.MCD as the door uses it.
 #pragma once
 
+#include <string>
+
 #include "door/context.hpp"
 
 namespace gabbler {
 
 // Loads homeDir + "GABBLER.MCD" for expansion while callers type; prints its own lines.
 void loadMacros(Door& door);
+
+// Watches one key the input poll read (also left in lastKey): when the keys typed last
+// spell a macro's key, takes them back, consumes the key (lastKey emptied) and starts
+// playing the replacement.
+void matchMacro(Door& door, const std::string& key);
+// The next key of the replacement being played ("" once it is done); the input poll asks
+// for it in place of the local keyboard while door.macros.playing is set.
+std::string nextMacroKey(Door& door);
 
 }  // namespace gabbler

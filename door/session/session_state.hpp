@@ -91,6 +91,7 @@ struct SessionState {
   bool inChat = false;
   bool exitRequested = false;
   bool leaving = false;
+  bool sessionEnding = false;       // the session's own way out (abort or ending check) runs
   std::string userDoesFile;
 
   // --- time limits, semaphores and exit ---

@@ -1,0 +1,8 @@
+// Placeholder until paging lands: a page does nothing yet.
+#include "door/paging/page.hpp"
+
+namespace gabbler {
+
+void pageSysop(Door&) {}
+
+}  // namespace gabbler

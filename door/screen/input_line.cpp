@@ -1,0 +1,107 @@
+// The one-line editor every typed answer goes through.
+#include "common/text.hpp"
+#include "door/download/transfer.hpp"
+#include "door/exchange/events.hpp"
+#include "door/exchange/text_flow.hpp"
+#include "door/screen/input.hpp"
+#include "door/screen/terminal.hpp"
+#include "door/screen/windows.hpp"
+#include "door/serial/line.hpp"
+#include "platform/console.hpp"
+
+namespace gabbler {
+
+namespace {
+
+bool usable(const Door& door, int zoneNumber, int code) {
+  return code == backspaceKey || code == enterKey || inZone(door, zoneNumber, code) ||
+         inZone(door, 4, code) || inZone(door, 5, code);
+}
+
+// Polls until a usable key arrives (or the session is to end); gives its code. Other
+// members' text and events are drawn meanwhile, and the cursor and the field's colour
+// are put back whenever something was drawn.
+int nextUsableKey(Door& door, const std::string& prompt, const std::string& answer, int zoneNumber,
+                  int row) {
+  SessionState& s = door.session;
+  InputState& in = door.input;
+  while (true) {
+    in.inputColumn = int16_t(prompt.size() + answer.size());
+    in.inputUndisturbed = true;
+    pollInput(door);
+    if (s.lastKey.empty()) {
+      pumpTransfer(door);
+      if (door.windows.chatScreenUp) {
+        door.windows.cursorWindow = 0;
+        pollText(door);
+        pollEvents(door);
+      } else {
+        idle(door);
+      }
+    }
+    if (in.inputUndisturbed) {
+      in.inputUndisturbed = false;
+    } else {
+      printAt(door, row, in.inputColumn + 1, "");
+      setColour(door, colour::whiteOnBlue);
+    }
+    if (s.exitRequested) return -1;
+    if (s.lastKey.empty()) continue;
+    const int code = static_cast<unsigned char>(s.lastKey[0]);
+    if (s.lastKey.size() == 1 && usable(door, zoneNumber, code)) return code;
+  }
+}
+
+}  // namespace
+
+std::string readLine(Door& door, const std::string& prompt, int maxLength, int zoneNumber, int row) {
+  SessionState& s = door.session;
+  InputState& in = door.input;
+  TerminalState& t = door.terminal;
+  s.lastKey.clear();
+  std::string answer;
+  in.lineInputActive = true;
+
+  printAt(door, row, 1, "");
+  clearToEndOfLine(door);
+  setColour(door, 15);
+  if (t.asciiMode) sendString(door, "\r\n\r\n");
+  printText(door, prompt);
+  setColour(door, colour::whiteOnBlue);
+  // The field is drawn for the sysop; an ASCII caller's terminal cannot show it.
+  if (t.asciiMode) t.suppressNextRemote = true;
+  printText(door, std::string(size_t(std::max(maxLength, 0)), ' '));
+  printAt(door, row, int(prompt.size()) + 1, "");
+  localCursorOn(door);
+
+  while (true) {
+    if (s.localView) door.os.console->setCursor(t.cursorRow, t.cursorColumn);
+    const int code = nextUsableKey(door, prompt, answer, zoneNumber, row);
+    if (code < 0 || code == enterKey) break;
+    if (code == backspaceKey) {
+      if (!answer.empty()) {
+        answer.pop_back();
+        eraseLeft(door);
+      }
+    } else if (int(answer.size()) < maxLength) {
+      std::string typed = s.lastKey;
+      if (answer.empty() || in.upperCaseAll) typed = upper(typed);
+      answer += typed;
+      printText(door, typed);
+    }
+  }
+
+  s.lastKey.clear();
+  if (door.windows.chatScreenUp) {
+    placeOwnCursor(door);
+    answer = trimRight(answer);
+  }
+  setColour(door, colour::normalCyan);
+  setColour(door, 3);
+  in.lineInputActive = false;
+  in.upperCaseAll = false;
+  localCursorOff(door);
+  return answer;
+}
+
+}  // namespace gabbler

@@ -1,0 +1,33 @@
+// The blocking key wait: keeps the chat alive while the caller thinks.
+#include "common/text.hpp"
+#include "door/download/transfer.hpp"
+#include "door/exchange/events.hpp"
+#include "door/exchange/text_flow.hpp"
+#include "door/screen/input.hpp"
+#include "door/serial/line.hpp"
+
+namespace gabbler {
+
+std::string waitKey(Door& door) {
+  SessionState& s = door.session;
+  s.lastKey.clear();
+  door.input.keyWaiting = true;
+  while (true) {
+    pollInput(door);
+    if (!s.lastKey.empty() || s.exitRequested) break;
+    pumpTransfer(door);
+    if (door.windows.chatScreenUp) {
+      pollEvents(door);
+      pollText(door);  // gives the idle step when nothing came
+    } else {
+      // A list shown over the chat (users on other lines) still takes the chat's events.
+      if (s.inChat) pollEvents(door);
+      idle(door);
+    }
+  }
+  door.input.keyWaiting = false;
+  s.lastKey = upper(s.lastKey);
+  return s.lastKey;
+}
+
+}  // namespace gabbler

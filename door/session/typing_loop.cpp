@@ -1,0 +1,58 @@
+// The typing loop: the caller's keys into his window and to the others, the others' text
+// into theirs.
+#include "door/download/transfer.hpp"
+#include "door/exchange/events.hpp"
+#include "door/exchange/text_flow.hpp"
+#include "door/screen/input.hpp"
+#include "door/screen/windows.hpp"
+#include "door/serial/line.hpp"
+#include "door/session/session.hpp"
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+
+namespace gabbler {
+
+namespace {
+
+int ownWindow(const Door& door) { return door.chat.memberCount; }
+
+// The sysop's hardware cursor follows the caller's.
+void placeLocalCursor(Door& door) {
+  if (door.session.localView)
+    door.os.console->setCursor(door.terminal.cursorRow, door.terminal.cursorColumn);
+}
+
+}  // namespace
+
+void typingLoop(Door& door) {
+  SessionState& s = door.session;
+  const std::string escape(1, escapeKey);
+  placeOwnCursor(door);
+  placeLocalCursor(door);
+  s.lastActivityTick = door.os.clock->ticks();
+  while (true) {
+    s.lastKey.clear();
+    pollEvents(door);
+    pollInput(door);
+    if (!s.lastKey.empty() && s.lastKey != escape) {
+      const auto code = static_cast<unsigned char>(s.lastKey[0]);
+      putChar(door, ownWindow(door), code);
+      placeLocalCursor(door);
+      if (code != 0) writeTypedChar(door, s.lastKey);
+      s.lastKey.clear();
+      s.lastActivityTick = door.os.clock->ticks();
+    } else if (s.lastKey.empty()) {
+      pollText(door);
+      if (door.windows.cursorWindow != ownWindow(door))
+        placeOwnCursor(door);
+      else if (!inputAvailable(door)) {
+        pumpTransfer(door);
+        idle(door);
+      }
+    }
+    if (door.windows.layoutChanged) rebuildWindows(door);
+    if (s.lastKey == escape || s.exitRequested) return;
+  }
+}
+
+}  // namespace gabbler
