@@ -14,7 +14,6 @@ namespace gabbler {
 
 namespace {
 
-int ownWindow(const Door& door) { return door.chat.memberCount; }
 
 // The sysop's hardware cursor follows the caller's.
 void placeLocalCursor(Door& door) {
