@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "common/bytes.hpp"
+#include "door/exchange/chat_entry.hpp"
 #include "door/session/session.hpp"
 #include "platform/clock.hpp"
 #include "tests/scripted_session.hpp"
@@ -24,10 +25,7 @@ const std::string menuPrompt = "Use [A..C] to chat, [V] View Chats, [?] Help, [E
 struct Cycle : ScriptedSession {
   std::vector<int> annEvents;
   explicit Cycle(int terminalMode = 1) : ScriptedSession(terminalMode) {
-    dir.write("CHANNELS.CHT", std::string("\x07\0\0\0", 4));
-    std::string notify = bytes("NOTIFY.CHT");
-    notify[0] = notify[1] = 0;
-    dir.write("NOTIFY.CHT", notify);
+    seatMember(1, 7);
     putChat(2, chatHeader(1, 0, 0, "20:00:00", "Weather"), {memberSlot("Ann", "", 1, 24, 7)});
     everyIdle = [this] { takeAnnsEvents(); };
   }
@@ -185,6 +183,38 @@ TEST(ChatCycle, AChatThatFilledUpMeanwhileIsRefused) {
   EXPECT_TRUE(f.screen.contains("Chat is full, not possible to join at the moment."));
   EXPECT_EQ(f.channels(), std::string("\x07\0\0\0", 4));
   EXPECT_TRUE(f.annEvents.empty());
+}
+
+TEST(NewChatPrompts, TheCreatorTypesTheSubjectOnRowFive) {
+  ScriptedSession f;
+  f.door.exchange.currentChat = 1;
+  std::vector<std::string> rows;
+  f.then("Subject for your chat : ", "a subject longer than the forty characters allowed")
+      .check([&] {
+        for (int r = 1; r <= 5; ++r) rows.push_back(f.screen.rowTrimmed(r));
+      })
+      .then("", "\r");
+  NewChat decided;
+  EXPECT_EQ(f.run([&] { decided = decideNewChat(f.door); }), -1);
+  EXPECT_EQ(decided.subject, "A subject longer than the forty characte");
+  EXPECT_EQ(decided.openFlag, 1);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "You started a new Chat, please enter a subject for it.");
+  EXPECT_EQ(rows[1], std::string(79, char(196)));
+  EXPECT_EQ(rows[4], "Subject for your chat : " + decided.subject);
+}
+
+TEST(NewChatPrompts, AReasonIsAskedForASysopChatPagedAtStart) {
+  ScriptedSession f;
+  f.door.exchange.currentChat = 1;
+  f.door.session.sysopChatStart = f.door.session.pageAtStart = f.door.session.reasonAsked = true;
+  f.then("Reason for Chat : ", "need help with my modem\r");
+  NewChat decided;
+  EXPECT_EQ(f.run([&] { decided = decideNewChat(f.door); }), -1);
+  EXPECT_TRUE(f.screen.contains("Please enter why you want to Chat with the Sysop"));
+  EXPECT_EQ(f.door.session.pageReason, "Need help with my modem");
+  EXPECT_EQ(decided.subject, "Requested chat with Sysop");
+  EXPECT_EQ(decided.openFlag, 1);
 }
 
 TEST(RunSession, GreetsDiscardsTypedAheadKeysAndShowsTheMenu) {

@@ -23,10 +23,7 @@ const std::string cursorText = "Cursorkeys not allowed, use (back)space instead"
 // screen is up with two windows of 12 lines, the caller's from row 13.
 struct InChat : ScriptedSession {
   explicit InChat(int terminalMode = 1) : ScriptedSession(terminalMode) {
-    dir.write("CHANNELS.CHT", std::string("\x07\0\0\0", 4));
-    std::string notify = bytes("NOTIFY.CHT");
-    notify[0] = notify[1] = 0;  // Ann's record, empty
-    dir.write("NOTIFY.CHT", notify);
+    seatMember(1, 7);
     putChat(1, chatHeader(1, 0, 0, "20:00:00", "Weather"), {memberSlot("Ann", "", 1, 24, 7)});
     door.exchange.currentChat = 1;
     EXPECT_EQ(enterChat(door), EnterResult::entered);

@@ -165,20 +165,12 @@ TEST(PollInput, ALostCarrierEndsTheSessionWithReasonFifteen) {
 // channel are free.
 TEST(PollInput, ALostCarrierAfterEnteringLeavesTheChat) {
   Poll f;
-  std::string channels = f.bytes("CHANNELS.CHT");
-  channels[0] = 7;
-  f.dir.write("CHANNELS.CHT", channels);
-  std::string notify = f.bytes("NOTIFY.CHT");
-  notify[0] = 0;
-  f.dir.write("NOTIFY.CHT", notify);
+  f.seatMember(1, 7);
   f.putChat(1, test::chatHeader(1, 0, 0, "20:00:00", "Weather"),
             {test::memberSlot("Ann", "", 1, 24, 7)});
   f.door.exchange.currentChat = 1;
   ASSERT_EQ(enterChat(f.door), EnterResult::entered);
   ASSERT_EQ(f.door.exchange.ownChannel, 2);
-  std::string emptied = f.bytes("NOTIFY.CHT");
-  emptied[0] = 0;  // Ann's door took the arrival
-  f.dir.write("NOTIFY.CHT", emptied);
   ASSERT_FALSE(f.door.session.inChat);
 
   f.recording.carrierOn = false;

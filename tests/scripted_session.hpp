@@ -35,6 +35,17 @@ struct ScriptedSession : ExchangeFixture {
     advancing.hook = [this] { onIdle(); };
   }
 
+  // Another member's door already in a chat: his channel byte taken (his line number) and
+  // his NotifyRecord empty.
+  void seatMember(int channel, int lineNumber) {
+    std::string channels = bytes("CHANNELS.CHT");
+    channels[size_t(channel - 1)] = char(lineNumber);
+    dir.write("CHANNELS.CHT", channels);
+    std::string notify = bytes("NOTIFY.CHT");
+    notify[size_t(channel - 1) * 2] = notify[size_t(channel - 1) * 2 + 1] = 0;
+    dir.write("NOTIFY.CHT", notify);
+  }
+
   // Once the screen shows `expect` ("" for at once), the caller types `keys`.
   ScriptedSession& then(const std::string& expect, const std::string& keys) {
     steps_.push_back({expect, keys, nullptr});

@@ -29,28 +29,20 @@ const std::string enter(1, enterKey);
 
 // Reading a record to show it must not change the caller's spy logging: a spied chat he
 // only looks at would otherwise have his next chat logged (and told to log) too.
-class SpyStateKept {
- public:
-  explicit SpyStateKept(Door& door)
-      : door_(door), on_(door.session.spyMode), fromFile_(door.session.spyFromControlFile) {}
-  ~SpyStateKept() {
-    door_.session.spyMode = on_;
-    door_.session.spyFromControlFile = fromFile_;
-  }
-  SpyStateKept(const SpyStateKept&) = delete;
-  SpyStateKept& operator=(const SpyStateKept&) = delete;
-
- private:
-  Door& door_;
-  bool on_;
-  bool fromFile_;
-};
+template <class Look>
+auto keepingSpyState(Door& door, Look&& look) {
+  SessionState& s = door.session;
+  const bool on = s.spyMode, fromFile = s.spyFromControlFile;
+  const auto result = look();
+  s.spyMode = on;
+  s.spyFromControlFile = fromFile;
+  return result;
+}
 
 // Chat k read into the chat state for showing it; CHATS.CHT is open.
 void lookAtChat(Door& door, int k) {
-  SpyStateKept kept(door);
   door.exchange.currentChat = int16_t(k);
-  readChatRecord(door);
+  keepingSpyState(door, [&] { return readChatRecord(door); });
 }
 
 // The same with its own short shared open, so that no wait for a key holds the file.
@@ -219,11 +211,7 @@ int chatMenu(Door& door) {
     openChats(door, ExchangeShare::shared);
     if (s.directChat > 0) {
       if (door.config.bbsType == 1) deleteOwnNodeFile(door);
-      bool enterable = false;
-      {
-        SpyStateKept kept(door);
-        enterable = directChatEnterable(door);
-      }
+      const bool enterable = keepingSpyState(door, [&] { return directChatEnterable(door); });
       closeChats(door);
       if (enterable) return s.directChat;
       if (!s.directChatSoft) {
@@ -234,11 +222,7 @@ int chatMenu(Door& door) {
       continue;
     }
     if (s.sysopChatStart) {
-      int k = 0;
-      {
-        SpyStateKept kept(door);
-        k = findSysopChat(door);
-      }
+      const int k = keepingSpyState(door, [&] { return findSysopChat(door); });
       closeChats(door);
       if (k > 0) {
         door.exchange.currentChat = int16_t(k);

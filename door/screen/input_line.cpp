@@ -94,6 +94,7 @@ std::string readLine(Door& door, const std::string& prompt, int maxLength, int z
   s.lastKey.clear();
   if (door.windows.chatScreenUp) {
     placeOwnCursor(door);
+    door.windows.cursorWindow = door.chat.memberCount;
     answer = trimRight(answer);
   }
   setColour(door, colour::normalCyan);

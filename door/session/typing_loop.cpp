@@ -42,9 +42,10 @@ void typingLoop(Door& door) {
       s.lastActivityTick = door.os.clock->ticks();
     } else if (s.lastKey.empty()) {
       pollText(door);
-      if (door.windows.cursorWindow != ownWindow(door))
+      if (door.windows.cursorWindow != ownWindow(door)) {
         placeOwnCursor(door);
-      else if (!inputAvailable(door)) {
+        door.windows.cursorWindow = int16_t(ownWindow(door));
+      } else if (!inputAvailable(door)) {
         pumpTransfer(door);
         idle(door);
       }
