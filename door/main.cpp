@@ -12,6 +12,7 @@
 #include "platform/line.hpp"
 #include "platform/local_console.hpp"
 #include "platform/posix_files.hpp"
+#include "platform/posix_shell.hpp"
 #include "platform/shell.hpp"
 #include "platform/signals.hpp"
 #include "platform/speaker.hpp"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   platform::installLineSignals();
+  Door door;
   platform::PosixClock clock;
   platform::PosixFiles files;
   // Started by a BBS, standard output may be the caller's line: nothing local goes there.
@@ -31,10 +33,10 @@ int main(int argc, char** argv) {
   platform::PosixEnvironment environment;
   platform::NoLine line;
   platform::PosixIdle idle;
-  platform::FakeShell shell;
+  // Commands and the sysop's shell run on the local console's terminal, never on the line.
+  platform::PosixShell shell([&door] { return door.os.console->pollDescriptor(); });
   platform::SilentSpeaker speaker;
 
-  Door door;
   door.os = makeDoorPlatform(&clock, &files, &console, &line, &environment, &idle, &shell, &speaker);
   // The local screen: the sysop's terminal when the door has one that is not the line.
   door.os.openLocalConsole = [](int lineDescriptor) {
