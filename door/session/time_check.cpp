@@ -117,7 +117,8 @@ void checkTimeAndSemaphores(Door& door) {
   SessionState& s = door.session;
   if (!carrierPresent(door)) {
     s.exitRequested = true;
-    s.exitReason = 15;
+    // A line the door hung up itself (inactivity) keeps its own reason.
+    if (s.exitReason == 0) s.exitReason = 15;
     return;
   }
   const int32_t now = door.os.clock->ticks();
