@@ -1,0 +1,58 @@
+// What the periodic check costs: with and without the scan of a semaphore directory that
+// holds 500 files of other lines (Remote Access), and the reading of a received one-liner.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "door/exchange/one_liners.hpp"
+#include "door/session/time_check.hpp"
+#include "tests/support/chat_room.hpp"
+#include "tests/support/exchange_fixture.hpp"
+
+using namespace gabbler;
+
+namespace {
+
+void measure(const char* what, int rounds, const std::function<void()>& body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) body();
+  const double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-52s %9.2f us\n", what, us / rounds);
+}
+
+}  // namespace
+
+int main() {
+  test::ExchangeFixture f;
+  Door& door = f.door;
+  door.config.bbsType = 1;
+  door.config.semaphoreDir = f.dir / "SEM/";
+  std::filesystem::create_directories(f.dir / "SEM");
+  for (int line = 10; line < 510; ++line) f.dir.write("SEM/NODE" + std::to_string(line) + ".RA", "x");
+  door.session.timeLeft = 1000000;
+  door.session.inactivityTimeout = 0;
+
+  measure("time check without a semaphore scan", 20000, [&] {
+    door.session.lastScanTick = f.clock.ticks();
+    checkTimeAndSemaphores(door);
+  });
+  measure("time check with a scan of 500 semaphore files", 2000, [&] {
+    door.session.lastScanTick = f.clock.ticks() - 200;
+    checkTimeAndSemaphores(door);
+  });
+
+  test::AnnAndBob two;
+  test::ChatMember& bob = two.bob;
+  std::string notify = two.room.dir.read("NOTIFY.CHT");
+  const size_t own = size_t(bob.door.exchange.ownChannel - 1) * 2;
+  measure("receive a one-liner (PRIVATE.CHT read, record emptied)", 2000, [&] {
+    notify[own] = 4;
+    notify[own + 1] = char(two.ann.door.exchange.ownChannel);
+    two.room.dir.write("NOTIFY.CHT", notify);
+    receiveOneLiner(bob.door);
+  });
+  return 0;
+}
