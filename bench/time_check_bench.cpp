@@ -1,29 +1,16 @@
 // What the periodic check costs: with and without the scan of a semaphore directory that
 // holds 500 files of other lines (Remote Access), and the reading of a received one-liner.
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "bench/measure.hpp"
 #include "door/exchange/one_liners.hpp"
 #include "door/session/time_check.hpp"
 #include "tests/support/chat_room.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
 using namespace gabbler;
-
-namespace {
-
-void measure(const char* what, int rounds, const std::function<void()>& body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) body();
-  const double us =
-      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-52s %9.2f us\n", what, us / rounds);
-}
-
-}  // namespace
+using bench::measure;
 
 int main() {
   test::ExchangeFixture f;

@@ -20,19 +20,10 @@ namespace {
 using platform::extendedKey;
 namespace scan = platform::scan;
 
-struct HangUpLine : platform::RecordingLine {
-  int drops = 0;
-  void setDtr(bool on) override {
-    if (!on) ++drops;
-    RecordingLine::setDtr(on);
-  }
-};
-
 // A remote caller (line 3) outside a chat, the sysop at the local console.
 struct Console : test::ExchangeFixture {
-  HangUpLine line;
+  platform::RecordingLine& line = recording;
   Console() {
-    door.os.line = &line;
     door.session.timeLeft = 3600;
     door.session.logFileName = dir / "GB.LOG";
   }
@@ -76,24 +67,23 @@ TEST(TimeKeys, TheSysopsStatusBarShowsTheNewTimeAtOnce) {
   EXPECT_EQ(f.console.rowText(1).substr(67, 11), " TIME:   58");
 }
 
-TEST(TimeKeys, CursorDownWithThirtySecondsLeftLogsOffAtOnce) {
-  Console f;
-  f.door.session.timeLeft = 30;
-  f.key(scan::down);
-  EXPECT_EQ(f.door.session.timeLeft, 0);
-  EXPECT_TRUE(f.door.session.exitRequested);
-  EXPECT_EQ(f.door.session.exitReason, 14);
-  EXPECT_NE(f.line.sent.find("Sorry, but you're out of time, returning you to Test BBS"),
-            std::string::npos);
-}
-
-TEST(TimeKeys, CursorDownLeavingTimeOnlyLowersIt) {
-  Console f;
-  f.door.session.timeLeft = 200;
-  f.key(scan::down);
-  EXPECT_EQ(f.door.session.timeLeft, 140);
-  EXPECT_FALSE(f.door.session.exitRequested);
-  EXPECT_EQ(f.line.sent, "");
+TEST(TimeKeys, CursorDownWithLessThanAMinuteLeftLogsOffAtOnce) {
+  struct Case {
+    int32_t timeLeft;
+    int32_t after;
+    bool loggedOff;
+  } cases[] = {{30, 0, true}, {60, 0, true}, {200, 140, false}};
+  for (const Case& c : cases) {
+    Console f;
+    f.door.session.timeLeft = c.timeLeft;
+    f.key(scan::down);
+    EXPECT_EQ(f.door.session.timeLeft, c.after) << c.timeLeft;
+    EXPECT_EQ(f.door.session.exitRequested, c.loggedOff) << c.timeLeft;
+    EXPECT_EQ(f.door.session.exitReason, c.loggedOff ? 14 : 0) << c.timeLeft;
+    EXPECT_EQ(f.line.sent.find("Sorry, but you're out of time, returning you to Test BBS") != std::string::npos,
+              c.loggedOff)
+        << c.timeLeft;
+  }
 }
 
 TEST(SysopKeys, AnySpecialKeyAnswersAWaitingPage) {
@@ -118,12 +108,12 @@ TEST(SysopKeys, AltRSendsTheCallerBackAndAltHHangsUp) {
   r.key(scan::altR);
   EXPECT_TRUE(r.door.session.exitRequested);
   EXPECT_NE(r.line.sent.find("The SYSOP forced you to leave this chat!"), std::string::npos);
-  EXPECT_EQ(r.line.drops, 0);
+  EXPECT_EQ(r.line.dtrDrops, 0);
 
   Console h;
   h.key(scan::altH);
   EXPECT_TRUE(h.door.session.exitRequested);
-  EXPECT_EQ(h.line.drops, 1);
+  EXPECT_EQ(h.line.dtrDrops, 1);
 }
 
 TEST(SysopKeys, OtherKeysDoNothing) {

@@ -14,26 +14,16 @@
 namespace gabbler {
 namespace {
 
-// A line that counts how often DTR was dropped (a hang-up).
-struct HangUpLine : platform::RecordingLine {
-  int drops = 0;
-  void setDtr(bool on) override {
-    if (!on) ++drops;
-    RecordingLine::setDtr(on);
-  }
-};
-
 // A remote caller whose session starts now; `at(s)` moves the clock to s seconds after the
 // start and runs the check. The start, 21:06:40, lies on a whole tick (76000 seconds after
 // midnight), as does every 1000th second after it, so the door's seconds count exactly.
 struct Timed : test::ExchangeFixture {
-  HangUpLine line;
+  platform::RecordingLine& line = recording;
   int64_t shownSeconds = 0;
 
   Timed(int32_t timeLeft, int16_t inactivityTimeout) {
     clock.set(platform::DateTime{2026, 3, 7, 21, 6, 40, 6});
     door.session.sessionStartTick = door.session.lastActivityTick = clock.ticks();
-    door.os.line = &line;
     door.session.timeLeft = timeLeft;
     door.session.inactivityTimeout = inactivityTimeout;
   }
@@ -54,6 +44,14 @@ struct Timed : test::ExchangeFixture {
     return count;
   }
   const SessionState& s() const { return door.session; }
+  // `text` is not shown (again) `before` seconds in, and once more `after` seconds in.
+  void comesBetween(const std::string& text, int64_t before, int64_t after) {
+    at(before);
+    const size_t shown = said(text);
+    at(after);
+    EXPECT_EQ(said(text), shown + 1) << text << " by " << after;
+    EXPECT_FALSE(s().exitRequested);
+  }
 };
 
 const std::string twoMinutes = "TWO MINUTES BEFORE LOGOFF!";
@@ -122,14 +120,14 @@ TEST(Inactivity, WarnsAtTwoThirdsRearmsOnAKeyAndDisconnects) {
   EXPECT_EQ(f.said(closeToTimeOut), 2u);
   f.at(1000 + 300);
   EXPECT_FALSE(f.s().exitRequested);
-  EXPECT_EQ(f.line.drops, 0);
+  EXPECT_EQ(f.line.dtrDrops, 0);
 
   f.at(1000 + 301);
   EXPECT_TRUE(f.s().exitRequested);
   EXPECT_TRUE(f.s().abruptExit);
   EXPECT_EQ(f.s().exitReason, 13);
   EXPECT_EQ(f.said("Inactivity time-out, goodbye......"), 1u);
-  EXPECT_EQ(f.line.drops, 1);
+  EXPECT_EQ(f.line.dtrDrops, 1);
   EXPECT_NE(f.dir.read("GB.LOG").find("Inactivity time-out, dropped carrier"), std::string::npos);
 }
 
@@ -165,20 +163,11 @@ TEST(Midnight, ElapsedTimesCrossIt) {
   f.at(60);  // 00:00:00
   ASSERT_LT(f.clock.ticks(), 5);
   EXPECT_EQ(f.said(twoMinutes) + f.said(closeToTimeOut), 0u);
-  f.at(199);
-  EXPECT_EQ(f.said(closeToTimeOut), 0u);
-  f.at(202);
-  EXPECT_EQ(f.said(closeToTimeOut), 1u);
+  f.comesBetween(closeToTimeOut, 199, 202);
   f.key();
-  f.at(270);
-  EXPECT_EQ(f.said(twoMinutes), 0u);
-  f.at(285);
-  EXPECT_EQ(f.said(twoMinutes), 1u);
+  f.comesBetween(twoMinutes, 270, 285);
   f.key();
-  f.at(338);
-  EXPECT_EQ(f.said(oneMinute), 0u);
-  f.at(345);
-  EXPECT_EQ(f.said(oneMinute), 1u);
+  f.comesBetween(oneMinute, 338, 345);
   f.key();
   f.at(398);
   EXPECT_FALSE(f.s().exitRequested);

@@ -141,6 +141,16 @@ TEST(SysopShell, AltJHandsTheTerminalToAShellAndTakesItBack) {
   EXPECT_NE(home.read("GB1.LOG").find("User left Gabbler"), std::string::npos);
 }
 
+// ESC M O, the recipient's line and the text, each typed when its prompt is there.
+testing::AssertionResult typeOneLiner(Caller& c, int line, const std::string& text) {
+  c.type(escape + "MO");
+  if (testing::AssertionResult r = shows(c, "Send to (BBSLine) : "); !r) return r;
+  c.type(std::to_string(line) + "\r");
+  if (testing::AssertionResult r = shows(c, "Message: "); !r) return r;
+  c.type(text + "\r");
+  return testing::AssertionSuccess();
+}
+
 TEST(OneLinerProcess, TravelsBetweenTwoDoorsAndIsConfirmed) {
   TempDir home;
   installChats(home);
@@ -152,11 +162,7 @@ TEST(OneLinerProcess, TravelsBetweenTwoDoorsAndIsConfirmed) {
   ASSERT_TRUE(joinChat(*bob, home, 'A', 2));
   ASSERT_TRUE(shows(*ann, "BOB JONES"));
 
-  ann->type(escape + "MO");
-  ASSERT_TRUE(shows(*ann, "Send to (BBSLine) : "));
-  ann->type("3\r");
-  ASSERT_TRUE(shows(*ann, "Message: "));
-  ann->type("Lunch at one?\r");
+  ASSERT_TRUE(typeOneLiner(*ann, 3, "Lunch at one?"));
   ASSERT_TRUE(shows(*bob, "Lunch at one?"));
   ASSERT_TRUE(shows(*bob, "Received private message from ANN LEE"));
   ASSERT_TRUE(ann->waitForRaw("Private one-liner sent to BOB JONES", waitMs));
@@ -194,11 +200,7 @@ TEST(OneLinerProcess, ABusyMemberIsTriedFiveTimesThenGivenUp) {
   const std::string privateBefore = home.read("PRIVATE.CHT");
 
   const size_t from = ann->raw().size();
-  ann->type(escape + "MO");
-  ASSERT_TRUE(shows(*ann, "Send to (BBSLine) : "));
-  ann->type("7\r");
-  ASSERT_TRUE(shows(*ann, "Message: "));
-  ann->type("Are you there?\r");
+  ASSERT_TRUE(typeOneLiner(*ann, 7, "Are you there?"));
   ASSERT_TRUE(shows(*ann, "STONE is not responding, message not sent"));
   const std::string sent = ann->raw().substr(from);
   EXPECT_EQ(sent.find("MARY STONE is not responding [#2]"), std::string::npos);
