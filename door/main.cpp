@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/context.hpp"
+#include "door/session/log.hpp"
 #include "door/session/startup.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -48,7 +49,14 @@ int main(int argc, char** argv) {
     startDoor(door, tail);
   } catch (const DoorExit& exit) {
     return exit.errorlevel;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    // Even then the caller's data goes back to the BBS and his channel is freed.
+    try {
+      fatalError(door, std::string("Internal error: ") + failure.what());
+    } catch (const DoorExit& exit) {
+      return exit.errorlevel;
+    } catch (...) {
+    }
     return 99;  // the BBS's "fatal error" errorlevel
   }
 }
