@@ -47,7 +47,8 @@ TEST(TimeKeys, UpAndDownByAMinuteWithinTheirLimits) {
     int32_t after;
   } cases[] = {{3600, false, scan::up, 3660},     {599900, false, scan::up, 599940},
                {599940, false, scan::up, 599940}, {3600, false, scan::down, 3540},
-               {3600, true, scan::up, 3600},      {3600, true, scan::down, 3600}};
+               {3600, true, scan::up, 3600},      {3600, true, scan::down, 3600},
+               {-1, false, scan::up, -1},         {-1, false, scan::down, -1}};
   for (const Case& c : cases) {
     Console f;
     f.door.session.timeLeft = c.timeLeft;

@@ -34,16 +34,19 @@ void endWaitingPage(Door& door) {
   door.session.userPaged = false;
 }
 
+// Frozen time ("/(") and a time the BBS never gave (no limit) stay as they are.
+bool timeAdjustable(const SessionState& s) { return !s.timeFrozen && s.timeLeft != -1; }
+
 void moreTime(Door& door) {
   SessionState& s = door.session;
-  if (s.timeFrozen) return;
+  if (!timeAdjustable(s)) return;
   s.timeLeft = std::min(s.timeLeft + timeStep, mostTimeLeft);
   drawLocalStatusBar(door);
 }
 
 void lessTime(Door& door) {
   SessionState& s = door.session;
-  if (s.timeFrozen) return;
+  if (!timeAdjustable(s)) return;
   s.timeLeft = std::max(s.timeLeft - timeStep, 0);
   drawLocalStatusBar(door);
   // Nothing left: logged off now, not at the next periodic check.
