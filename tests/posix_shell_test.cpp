@@ -54,7 +54,9 @@ TEST(PosixShell, TheChildStartsWithDefaultSignalsAndNothingBlocked) {
   sigaddset(&usr1, SIGUSR1);
   sigprocmask(SIG_BLOCK, &usr1, &old);
   PosixShell shell([] { return -1; });
-  const int status = shell.run("cat /proc/$$/status > " + platform::shellQuote(dir / "status"));
+  // exec: the status read is that of the command the shell runs, not of a shell that may
+  // block signals for a moment around its own forks.
+  const int status = shell.run("exec cat /proc/self/status > " + platform::shellQuote(dir / "status"));
   sigprocmask(SIG_SETMASK, &old, nullptr);
   platform::restoreDefaultSignals();
   platform::clearLineSignal();
