@@ -71,7 +71,7 @@ struct ChatDoors {
         c.send("J");
       }
       const bool joined = test::waitAll(lines, [&] {
-        if (test::membersOf(home, 1) != i + 1) return false;
+        if (test::membersIn(home, 1) != i + 1) return false;
         for (Caller* member : lines)
           if (!member->screen().contains(title(i))) return false;
         return true;

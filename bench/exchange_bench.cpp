@@ -1,10 +1,7 @@
 // How long the exchange operations take on real files: a look at one chat record, a
 // channel claim and release, a whole enter/leave cycle, and a broadcast to 15 members
 // (the figure includes emptying their records again, shown on its own above it).
-#include <chrono>
-#include <cstdio>
-#include <functional>
-
+#include "bench/measure.hpp"
 #include "door/exchange/channels.hpp"
 #include "door/exchange/chat_entry.hpp"
 #include "door/exchange/notify_records.hpp"
@@ -13,18 +10,7 @@
 #include "tests/support/exchange_fixture.hpp"
 
 using namespace gabbler;
-
-namespace {
-
-void measure(const char* what, int rounds, const std::function<void()>& body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) body();
-  const double us =
-      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-44s %9.1f us\n", what, us / rounds);
-}
-
-}  // namespace
+using bench::measure;
 
 int main() {
   test::ExchangeFixture f(20, 250);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/context.hpp"
+#include "door/session/log.hpp"
 #include "door/session/startup.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -12,6 +13,7 @@
 #include "platform/line.hpp"
 #include "platform/local_console.hpp"
 #include "platform/posix_files.hpp"
+#include "platform/posix_shell.hpp"
 #include "platform/shell.hpp"
 #include "platform/signals.hpp"
 #include "platform/speaker.hpp"
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   platform::installLineSignals();
+  Door door;
   platform::PosixClock clock;
   platform::PosixFiles files;
   // Started by a BBS, standard output may be the caller's line: nothing local goes there.
@@ -31,10 +34,10 @@ int main(int argc, char** argv) {
   platform::PosixEnvironment environment;
   platform::NoLine line;
   platform::PosixIdle idle;
-  platform::FakeShell shell;
+  // Commands and the sysop's shell run on the local console's terminal, never on the line.
+  platform::PosixShell shell([&door] { return door.os.console->pollDescriptor(); });
   platform::SilentSpeaker speaker;
 
-  Door door;
   door.os = makeDoorPlatform(&clock, &files, &console, &line, &environment, &idle, &shell, &speaker);
   // The local screen: the sysop's terminal when the door has one that is not the line.
   door.os.openLocalConsole = [](int lineDescriptor) {
@@ -46,7 +49,14 @@ int main(int argc, char** argv) {
     startDoor(door, tail);
   } catch (const DoorExit& exit) {
     return exit.errorlevel;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    // Even then the caller's data goes back to the BBS and his channel is freed.
+    try {
+      fatalError(door, std::string("Internal error: ") + failure.what());
+    } catch (const DoorExit& exit) {
+      return exit.errorlevel;
+    } catch (...) {
+    }
     return 99;  // the BBS's "fatal error" errorlevel
   }
 }

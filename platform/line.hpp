@@ -53,6 +53,7 @@ class RecordingLine : public Line {
   std::string input;
   bool carrierOn = true;
   bool dtr = true;
+  int dtrDrops = 0;  // hang-ups: DTR dropped
   size_t accept = size_t(-1);
   size_t pendingOutput = 0;  // what outputEmpty reports as still queued
   bool released = false;
@@ -72,7 +73,10 @@ class RecordingLine : public Line {
   bool outputEmpty() override { return pendingOutput == 0; }
   void purgeInput() override { input.clear(); }
   void purgeOutput() override { pendingOutput = 0; }
-  void setDtr(bool on) override { dtr = on; }
+  void setDtr(bool on) override {
+    if (dtr && !on) ++dtrDrops;
+    dtr = on;
+  }
   int pollDescriptor() const override { return -1; }
   void release() override { released = true; }
 };

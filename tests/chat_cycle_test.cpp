@@ -106,6 +106,7 @@ TEST(ChatCycle, TheSysopReturnsTheOthersToTheBbs) {
   f.door.session.directChat = 2;
   f.door.session.directChatSoft = true;
   f.then("", "\x1bL").then("Do you want other chatter(s) to be returned to the BBS [y/N]?", "y");
+  f.hangUpWhenDone = false;  // the leaving's broadcasts check the carrier
   EXPECT_EQ(f.cycle(), -1);
   EXPECT_EQ(f.annEvents, (std::vector<int>{12, 17, 5}));
 }
@@ -135,6 +136,7 @@ TEST(ChatCycle, SpyingFromTheControlFileIsToldToTheOthersAndEndsWithTheChat) {
   f.door.session.directChat = 2;
   f.door.session.directChatSoft = true;
   f.then("", "\x1bL");
+  f.hangUpWhenDone = false;  // the leaving's broadcasts check the carrier
   EXPECT_EQ(f.cycle(), -1);
   EXPECT_EQ(f.annEvents, (std::vector<int>{1, 16, 5}));
   EXPECT_FALSE(f.door.session.spyMode);

@@ -19,7 +19,7 @@ using caller::Caller;
 using caller::ScreenModel;
 using test::Dial;
 using test::eventually;
-using test::membersOf;
+using test::membersIn;
 using test::TempDir;
 namespace terminal = test::terminal;
 
@@ -115,7 +115,7 @@ class ChatProcess : public testing::Test {
     if (auto r = shows(c, "Subject for your chat : "); !r) return r;
     type(c, subject + "\r");
     const int k = letter - 'A' + 1;
-    if (!eventually([&] { return test::chatRecordOf(home, k).substr(11, subject.size()) == subject; }))
+    if (!eventually([&] { return test::chatRecord(home, k).substr(11, subject.size()) == subject; }))
       return testing::AssertionFailure() << "the subject never reached the record";
     return testing::AssertionSuccess();
   }
@@ -126,7 +126,7 @@ class ChatProcess : public testing::Test {
     type(c, std::string(1, letter));
     if (auto r = shows(c, "[J] Join"); !r) return r;
     type(c, "J");
-    if (!eventually([&] { return membersOf(home, letter - 'A' + 1) == members; }))
+    if (!eventually([&] { return membersIn(home, letter - 'A' + 1) == members; }))
       return testing::AssertionFailure() << "not joined:\n" << c.screen().dump();
     return testing::AssertionSuccess();
   }
@@ -281,7 +281,7 @@ TEST_F(ChatProcess, AThirdCallerRebuildsTheWindowsKeepingTheLastRowsAndALeaverIs
   ASSERT_TRUE(shows(*carl, "[L]eave"));
   type(*carl, "L");
   ASSERT_TRUE(shows(*carl, menuPrompt));
-  EXPECT_EQ(membersOf(home, 1), 2);
+  EXPECT_EQ(membersIn(home, 1), 2);
   for (Caller* c : {ann, bob}) {
     ASSERT_TRUE(shows(*c, "CARL LOW has just left"));
     EXPECT_EQ(c->screen().find("CARL LOW has just left")->row, 13) << c->screen().dump();
@@ -310,7 +310,7 @@ TEST_F(ChatProcess, TheEscMenuChangesSubjectAndPrivacyForEveryMemberAndRefusesOt
   type(*ann, "N");
   ASSERT_TRUE(shows(*ann, "Subject for your chat : "));
   type(*ann, "Moon landing\r");
-  ASSERT_TRUE(eventually([&] { return test::chatRecordOf(home, 1).substr(11, 40) == padText("Moon landing", 40); }));
+  ASSERT_TRUE(eventually([&] { return test::chatRecord(home, 1).substr(11, 40) == padText("Moon landing", 40); }));
   ASSERT_TRUE(shows(*bob, "Subject changed to Moon landing"));
   ASSERT_TRUE(shows(*carl, "Subject changed to Moon landing"));
   EXPECT_EQ(bob->screen().find("Subject changed to Moon landing")->row, 17);
@@ -320,7 +320,7 @@ TEST_F(ChatProcess, TheEscMenuChangesSubjectAndPrivacyForEveryMemberAndRefusesOt
   ASSERT_TRUE(shows(*bob, "[T]oggle Private mode"));
   type(*bob, "T");
   ASSERT_TRUE(shows(*bob, "Turned Private ON"));
-  ASSERT_TRUE(eventually([&] { return test::chatRecordOf(home, 1)[0] == '\0'; }));
+  ASSERT_TRUE(eventually([&] { return test::chatRecord(home, 1)[0] == '\0'; }));
   ASSERT_TRUE(shows(*ann, "BOB JONES turned Private ON"));
   ASSERT_TRUE(shows(*carl, "BOB JONES turned Private ON"));
   for (Caller* c : {ann, bob, carl}) {
@@ -332,7 +332,7 @@ TEST_F(ChatProcess, TheEscMenuChangesSubjectAndPrivacyForEveryMemberAndRefusesOt
   // And off again, by another member.
   type(*carl, escape + "AT");
   ASSERT_TRUE(shows(*carl, "Turned Private OFF"));
-  ASSERT_TRUE(eventually([&] { return test::chatRecordOf(home, 1)[0] == '\x01'; }));
+  ASSERT_TRUE(eventually([&] { return test::chatRecord(home, 1)[0] == '\x01'; }));
   ASSERT_TRUE(shows(*ann, "CARL LOW turned Private OFF"));
   ASSERT_TRUE(shows(*bob, "CARL LOW turned Private OFF"));
   type(*ann, escape + "I");
@@ -361,7 +361,7 @@ TEST_F(ChatProcess, TheEscMenuChangesSubjectAndPrivacyForEveryMemberAndRefusesOt
 
   for (Caller* c : {ann, bob, carl}) c->hangUp();
   for (Caller* c : {ann, bob, carl}) EXPECT_EQ(exitOf(*c), 0);
-  EXPECT_EQ(membersOf(home, 1), 0);
+  EXPECT_EQ(membersIn(home, 1), 0);
 }
 
 TEST_F(ChatProcess, AnAsciiCallerGetsLabelLinesAndStatusMessagesInAngleBrackets) {
@@ -427,8 +427,8 @@ TEST_F(ChatProcess, ALineDroppingMidChatLeavesTheChatCleanly) {
   ASSERT_TRUE(shows(*carl, "BOB JONES has hung up"));
   EXPECT_EQ(home.read("CHANNELS.CHT"), std::string("\x02\0\x04", 3) + std::string(channelCount - 3, '\0'));
   EXPECT_EQ(home.read("NOTIFY.CHT").substr(2, 2), std::string("\xFF\0", 2));
-  ASSERT_EQ(membersOf(home, 1), 2);
-  const std::string record = test::chatRecordOf(home, 1);
+  ASSERT_EQ(membersIn(home, 1), 2);
+  const std::string record = test::chatRecord(home, 1);
   EXPECT_EQ(record.substr(51, 44), test::memberSlot("ANN", "LEE", 1, 24, 2));
   EXPECT_EQ(record.substr(95, 44), test::memberSlot("CARL", "LOW", 3, 24, 4));
   EXPECT_EQ(record.substr(139), std::string(test::chatRecordBytes - 139, ' '));
@@ -444,7 +444,7 @@ TEST_F(ChatProcess, ALineDroppingMidChatLeavesTheChatCleanly) {
   EXPECT_EQ(exitOf(*ann), 0);
   EXPECT_EQ(exitOf(*carl), 0);
   EXPECT_EQ(home.read("CHANNELS.CHT"), std::string(channelCount, '\0'));
-  EXPECT_EQ(membersOf(home, 1), 0);
+  EXPECT_EQ(membersIn(home, 1), 0);
 }
 
 }  // namespace

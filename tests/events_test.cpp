@@ -106,12 +106,12 @@ TEST(PollEvents, TakesTheEventAndEmptiesTheRecordAtMostEvery22Ticks) {
   EXPECT_EQ(f.notify().substr(6), std::string("\0\x01", 2));
 }
 
-TEST(PollEvents, AOneLinerStaysUntilItIsRead) {
+TEST(PollEvents, AOneLinerIsEmptiedByItsReaderKeepingTheSender) {
   InChat f;
   f.clock.advanceTicks(30);
   f.setNotify(std::string("\0\xFF\0\xFF\0\xFF\x04\x02", 8));
   pollEvents(f.door);
-  EXPECT_EQ(f.notify().substr(6), std::string("\x04\x02", 2));
+  EXPECT_EQ(f.notify().substr(6), std::string("\0\x02", 2));
 }
 
 }  // namespace

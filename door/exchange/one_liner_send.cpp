@@ -1,8 +1,117 @@
-// Placeholder until one-liners land: nothing is sent yet.
+// Sending a private one-liner: the recipient's PRIVATE.CHT record and event 4 are written
+// under the chat lock, and only while his NotifyRecord is empty.
 #include "door/exchange/one_liner_send.hpp"
+
+#include "common/bytes.hpp"
+#include "common/text.hpp"
+#include "door/exchange/chat_lock.hpp"
+#include "door/exchange/events.hpp"
+#include "door/exchange/exchange_files.hpp"
+#include "door/exchange/notify_records.hpp"
+#include "door/screen/input.hpp"
+#include "door/screen/status.hpp"
+#include "door/session/log.hpp"
+#include "door/session/time_check.hpp"
 
 namespace gabbler {
 
-void sendOneLiner(Door&) {}
+namespace {
+
+constexpr int attempts = 5;
+constexpr int lineNumberLength = 3;
+
+enum class Attempt { sent, gone, busy };
+
+// The other member on `lineNumber`; nullptr when none.
+MemberEntry* memberOnLine(Door& door, int lineNumber) {
+  ChatState& chat = door.chat;
+  for (int i = 0; i + 1 < chat.memberCount && size_t(i) < chat.members.size(); ++i)
+    if (chat.members[size_t(i)].lineNumber == lineNumber) return &chat.members[size_t(i)];
+  return nullptr;
+}
+
+bool writeOneLinerRecord(Door& door, int channel, const std::string& text) {
+  const platform::Handle h = openExchangeFile(door, oneLinerFileName, ExchangeShare::shared);
+  const std::string record = padText(text, oneLinerRecordLength);
+  const bool written = door.os.files->write(h, oneLinerRecordOffset(channel), record.data(),
+                                            record.size()) == platform::dosError::none;
+  door.os.files->close(h);
+  return written;
+}
+
+// One attempt, under the chat lock.
+Attempt tryToSend(Door& door, MemberEntry& to, const std::string& text) {
+  const int chat = door.exchange.currentChat;
+  lockChat(door, chat);
+  Attempt result = Attempt::busy;
+  uint8_t code = 0;
+  if (readNotifyCode(door, to.channel, code)) {
+    if (code == notifyEmpty) {
+      if (writeOneLinerRecord(door, to.channel, text) &&
+          writeNotify(door, to.channel, NotifyRecord{event::oneLiner, uint8_t(door.exchange.ownChannel)}))
+        result = Attempt::sent;
+    } else if (code == notifyNotInChat) {
+      result = Attempt::gone;
+    }
+  }
+  unlockChat(door, chat);
+  return result;
+}
+
+}  // namespace
+
+void sendOneLiner(Door& door) {
+  SessionState& s = door.session;
+  if (s.securityLevel < door.config.levelPrivateOneLiner) {
+    showStatus(door, "Your securitylevel is too low");
+    return;
+  }
+  if (door.terminal.asciiMode) {
+    showStatus(door, "Not possible in Ascii-mode, please try Ansi or Avatar");
+    return;
+  }
+  if (door.chat.memberCount < 2) {
+    showStatus(door, "No other chatters present to send it to");
+    return;
+  }
+  showStatus(door, "Send private oneliner to other chatter in this! chat");
+  const int row = door.input.promptRow;
+  const std::string line = readLine(door, "Send to (BBSLine) : ", lineNumberLength, zone::digits, row);
+  if (s.exitRequested) return;
+  MemberEntry* to = memberOnLine(door, int(numberPrefix(line)));
+  if (to == nullptr) {
+    showStatus(door, "BBSLine not in this chat, try again");
+    return;
+  }
+  if (to->notResponding) {
+    showStatus(door, "That user has just left");
+    return;
+  }
+  const std::string text = readLine(door, "Message: ", oneLinerRecordLength, zone::general, row);
+  if (s.exitRequested) return;
+  const std::string name = to->firstName + " " + to->lastName;
+
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    const Attempt outcome = tryToSend(door, *to, text);
+    checkTimeAndSemaphores(door);
+    if (outcome == Attempt::sent) {
+      door.oneLiner.pendingReceipt = to->channel;
+      const std::string sent = "Private one-liner sent to " + name;
+      showLocal(door, sent);
+      showLocal(door, "One-liner: " + text);
+      showStatus(door, sent);
+      return;
+    }
+    if (outcome == Attempt::gone) {
+      to->notResponding = true;
+      showStatus(door, "Chatter is no longer present");
+      return;
+    }
+    if (s.exitRequested) return;
+    waitForRetry(door, name + " is not responding", attempt);
+  }
+  showStatus(door, to->lastName + " is not responding, message not sent");
+  to->notResponding = true;
+}
 
 }  // namespace gabbler

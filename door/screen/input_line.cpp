@@ -61,6 +61,10 @@ std::string readLine(Door& door, const std::string& prompt, int maxLength, int z
   s.lastKey.clear();
   std::string answer;
   in.lineInputActive = true;
+  in.lineRow = int16_t(row);
+  in.lineMaxLength = int16_t(std::max(maxLength, 0));
+  in.linePrompt = prompt;
+  in.lineAnswer.clear();
 
   printAt(door, row, 1, "");
   clearToEndOfLine(door);
@@ -89,6 +93,7 @@ std::string readLine(Door& door, const std::string& prompt, int maxLength, int z
       answer += typed;
       printText(door, typed);
     }
+    in.lineAnswer = answer;
   }
 
   s.lastKey.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace gabbler {
 
@@ -15,6 +16,11 @@ struct InputState {
   bool upperCaseAll = false;     // one-shot: the next readLine answer all in upper case
   int32_t lastTimeCheck = 0;     // tick count of the last time check of pollInput
   bool keyWaiting = false;       // waitKey runs
+  // The open input line as drawn (the sysop's view toggle draws it again locally).
+  int16_t lineRow = 0;
+  int16_t lineMaxLength = 0;
+  std::string linePrompt;
+  std::string lineAnswer;
 };
 
 }  // namespace gabbler

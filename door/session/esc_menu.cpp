@@ -39,7 +39,6 @@ bool knownAtSomeLevel(char key) {
   return false;
 }
 
-
 // ESC W E: the others' copies of the window are cleared through the text stream, the
 // own one here; an ASCII terminal gets a form feed.
 void emptyOwnWindow(Door& door) {

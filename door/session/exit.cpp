@@ -1,6 +1,8 @@
 #include "door/session/exit.hpp"
 
 #include "common/configuration.hpp"
+#include "door/exchange/chat_entry.hpp"
+#include "door/exchange/chat_lock.hpp"
 #include "door/paging/lights.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
@@ -18,6 +20,20 @@ namespace {
 int errorlevel(const SessionState& s) {
   if (s.fatalStop) return 99;
   return (s.userPaged ? 1 : 0) + (s.sessionKb > 0 ? 2 : 0);
+}
+
+// The session's own ways out leave the chat before they get here; a fatal error in the
+// middle of a chat does not. Its channel and member entry must not outlive the door. A
+// failure on the way (another fatal error) ends only this step.
+void releaseChat(Door& door) {
+  ExchangeState& x = door.exchange;
+  if (x.ownChannel == 0 || x.departing) return;
+  try {
+    // A fatal error may have come while the chat lock was held.
+    if (x.locksFile != platform::noHandle) unlockChat(door, x.currentChat);
+    departChat(door);
+  } catch (const DoorExit&) {
+  }
 }
 
 }  // namespace
@@ -44,6 +60,7 @@ void exitDoor(Door& door) {
       door.os.console->refresh();
     }
   }
+  // The caller's data first: nothing after this may keep it from the BBS.
   writeBackUserRecord(door);
   if (s.userPaged) {
     door.os.files->remove(door.config.tempDir + "SYSOPTSR.YEL");
@@ -52,6 +69,7 @@ void exitDoor(Door& door) {
   updateStatistics(door);
   if ((door.config.bbsType == 1 || door.config.bbsType == 4) && !s.userDoesFile.empty())
     door.os.files->remove(s.userDoesFile);
+  releaseChat(door);
   closeComm(door);
   throw DoorExit{errorlevel(s)};
 }

@@ -74,7 +74,7 @@ struct ChatMember {
     s.terminalMode = int16_t(terminalMode);
     s.securityLevel = 100;
     s.timeLeft = 3600;
-    s.sessionStartTick = clock.ticks();
+    s.sessionStartTick = s.lastActivityTick = clock.ticks();
     s.fixedSubject.assign(3, "");
     announceTerminalMode(door);
     sizeMemberTable(door);

@@ -33,6 +33,7 @@ struct DoorFixture {
     door.config.bbsName = "Test BBS";
     door.session.homeDir = dir.path();
     environment.values["GABBLER"] = dir.path();
+    door.session.sessionStartTick = door.session.lastActivityTick = clock.ticks();
   }
 };
 

@@ -67,6 +67,18 @@ struct Dial {
   std::vector<std::string> extra;  // more switches
 };
 
+// The command line of a remote caller at 38400 BPS on COM1 on line `number`, with a
+// terminal of `terminal` ("/G") and `rows` lines, 60 minutes left.
+inline std::vector<std::string> remoteCallerArgs(int number, const std::string& first,
+                                                 const std::string& last, int level = 100,
+                                                 int terminal = terminal::ansi, int rows = 24) {
+  std::vector<std::string> args = {"/P1", "/R38400", "/G" + std::to_string(terminal),
+                                   "/N" + std::to_string(number), "/F" + first,
+                                   "/C" + std::to_string(level), "/T60", "/S" + std::to_string(rows)};
+  if (!last.empty()) args.push_back("/L" + last);
+  return args;
+}
+
 // Starts build/gabbler for a remote caller at 38400 BPS on COM1 (the door's line is the
 // pseudo terminal); nullptr (with the reason in `error`) when it cannot be started.
 inline std::unique_ptr<caller::Caller> dialDoor(const TempDir& home, const Dial& d,
@@ -74,9 +86,7 @@ inline std::unique_ptr<caller::Caller> dialDoor(const TempDir& home, const Dial&
   auto c = std::make_unique<caller::Caller>(d.rows, 80);
   caller::StartOptions o;
   o.program = buildPath("gabbler");
-  o.args = {"/P1", "/R38400", "/G" + std::to_string(d.terminal), "/N" + std::to_string(d.line),
-            "/F" + d.first, "/C" + std::to_string(d.level), "/T60", "/S" + std::to_string(d.rows)};
-  if (!d.last.empty()) o.args.push_back("/L" + d.last);
+  o.args = remoteCallerArgs(d.line, d.first, d.last, d.level, d.terminal, d.rows);
   o.args.insert(o.args.end(), d.extra.begin(), d.extra.end());
   o.env = {{"GABBLER", home.path()}};
   o.workingDir = home.path();
@@ -96,13 +106,13 @@ inline bool eventually(const std::function<bool()>& done, int ms = lineWaitMs) {
   return done();
 }
 
-inline std::string chatRecordOf(const TempDir& home, int k) {
+inline std::string chatRecord(const TempDir& home, int k) {
   return home.read("CHATS.CHT").substr(size_t(k - 1) * chatRecordBytes, chatRecordBytes);
 }
 
 // Number of members the record of chat k holds (the list ends at the first free slot).
-inline int membersOf(const TempDir& home, int k) {
-  const std::string record = chatRecordOf(home, k);
+inline int membersIn(const TempDir& home, int k) {
+  const std::string record = chatRecord(home, k);
   int n = 0;
   while (n < 16 && record.substr(51 + 44 * size_t(n), 40) != std::string(40, ' ')) ++n;
   return n;

@@ -91,6 +91,8 @@ void describeCaller(Door& door, const std::string& dir, int chats, int channels,
   door.session.securityLevel = 100;
   door.session.logFileName = dir + "GABBLER.LOG";
   door.session.fixedSubject.assign(size_t(chats), "");
+  // As the start-up does: the session and its inactivity clock start now.
+  door.session.sessionStartTick = door.session.lastActivityTick = door.os.clock->ticks();
 }
 
 }  // namespace
