@@ -35,13 +35,14 @@ void PosixIdle::watchDirectory(std::string_view directory) {
                                  IN_ATTRIB);
 }
 
-void PosixIdle::drainNotifications() {
+bool PosixIdle::drainNotifications() {
   alignas(struct inotify_event) char buffer[4096];
-  while (read(notify_, buffer, sizeof buffer) > 0) {
-  }
+  bool any = false;
+  while (read(notify_, buffer, sizeof buffer) > 0) any = true;
+  return any;
 }
 
-void PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
+bool PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
   if (timeoutMs > oneTickMs) timeoutMs = oneTickMs;
   if (timeoutMs < 0) timeoutMs = 0;
   watchDirectory(sources.directory);
@@ -77,10 +78,9 @@ void PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
       if (i == notifySlot) {
         // A change since the last wait may have come after the door last looked at the
         // files: it ends this wait at once, and is taken, so the next wait sleeps.
-        drainNotifications();
-        return;
+        return drainNotifications();
       }
-      if (i == outputSlot && (ready & POLLOUT) && !(ready & hangupEvents)) return;
+      if (i == outputSlot && (ready & POLLOUT) && !(ready & hangupEvents)) return false;
       if (ready & hangupEvents) {
         fds[i].fd = -1;
       } else if (ready & POLLIN) {
@@ -93,7 +93,8 @@ void PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
   // EINTR (SIGHUP, SIGTERM) simply ends the wait; the door looks at its carrier next.
   if (poll(fds, nfds_t(count), timeoutMs) > 0 && notifySlot >= 0 &&
       (fds[notifySlot].revents & POLLIN))
-    drainNotifications();
+    return drainNotifications();
+  return false;
 }
 
 }  // namespace gabbler::platform

@@ -245,21 +245,26 @@ TEST_F(ChatProcess, AThirdCallerRebuildsTheWindowsKeepingTheLastRowsAndALeaverIs
   };
   ASSERT_TRUE(until(*ann, titleOn(1, "CARL LOW"), "Carl's title on row 1"));
   ASSERT_TRUE(until(*bob, titleOn(9, "CARL LOW"), "Carl's title on row 9"));
+  // The kept rows head the new windows, the rest of each window is empty, and the redraw
+  // ends with the cursor after the own text.
+  const std::vector<std::string> bobOnAnn{bobKept[0], bobKept[1] + "_", "", "", "", "", ""};
+  const std::vector<std::string> annOwn{annKept[0], annKept[1], "", "", "", "", ""};
+  const caller::Position annCursor{19, int(annKept[1].size()) + 1};
+  const caller::Position bobCursor{19, int(bobKept[1].size()) + 1};
+  EXPECT_TRUE(until(
+      *ann,
+      [&](const ScreenModel& s) {
+        return rowsOf(s, 10, 7) == bobOnAnn && rowsOf(s, 18, 7) == annOwn && s.cursor() == annCursor;
+      },
+      "Bob's and Ann's kept rows, Bob's cursor mark, Ann's cursor after her text:\n" +
+          joined(bobOnAnn) + joined(annOwn)));
+  EXPECT_TRUE(until(
+      *bob, [&](const ScreenModel& s) { return rowsOf(s, 18, 2) == bobKept && s.cursor() == bobCursor; },
+      "Bob's kept rows and his cursor after them:\n" + joined(bobKept)));
   EXPECT_NE(ann->screen().rowText(9).find("BOB JONES"), std::string::npos) << ann->screen().dump();
   EXPECT_NE(ann->screen().rowText(17).find("ANN LEE"), std::string::npos);
   EXPECT_NE(bob->screen().rowText(1).find("ANN LEE"), std::string::npos) << bob->screen().dump();
   EXPECT_NE(bob->screen().rowText(17).find("BOB JONES"), std::string::npos);
-  // The kept rows head the new windows; the rest of each window is empty.
-  std::vector<std::string> bobWindow = rowsOf(ann->screen(), 10, 7);
-  EXPECT_EQ(bobWindow[1].substr(bobKept[1].size()), "_");  // Bob's cursor mark
-  bobWindow[1].resize(bobKept[1].size());
-  EXPECT_EQ(bobWindow, (std::vector<std::string>{bobKept[0], bobKept[1], "", "", "", "", ""}))
-      << ann->screen().dump();
-  EXPECT_EQ(rowsOf(ann->screen(), 18, 7),
-            (std::vector<std::string>{annKept[0], annKept[1], "", "", "", "", ""}))
-      << ann->screen().dump();
-  EXPECT_EQ(rowsOf(bob->screen(), 18, 2), bobKept) << bob->screen().dump();
-  EXPECT_EQ(ann->screen().cursor(), (caller::Position{19, int(annKept[1].size()) + 1}));
 
   // Carl's text reaches both, in the same rows. (Carl himself read the others' records
   // from their start: his copies of their windows hold more than the two kept rows.)

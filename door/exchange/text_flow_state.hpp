@@ -23,6 +23,11 @@ struct TextFlowState {
   // text into it right now; the idle step then looks again at once instead of at the next
   // tick (the unlock itself wakes nobody).
   int16_t busyPolls = 0;
+  // Changes of the exchange directory the idle step saw, and how many of them the last
+  // full text poll had seen. A quiet member is read at once after a change: a paste or a
+  // macro may write more than a shift of his record before his next regular read.
+  uint32_t exchangeChanges = 0;
+  uint32_t changesPolled = 0;
 
   bool broadcastBusy = false;  // a broadcast runs (a nested one returns at once)
   int32_t lastEventPoll = 0;   // tick count of the last event poll

@@ -18,6 +18,7 @@ namespace {
 constexpr int32_t activeTicks = 90;   // a member who typed this recently is read every poll
 constexpr int32_t quietTicks = 126;   // a quiet one is read again after this long
 constexpr int shiftLength = 200;
+constexpr int lastGeneration = 250;
 constexpr uint8_t takeBack = 2;       // followed by the count of characters taken back
 
 struct Header {
@@ -38,12 +39,13 @@ bool readHeader(Door& door, int channel, Header& header, bool& busy) {
 }
 
 // A member not to read in this poll: gone quiet for good, or quiet for a while and not
-// due. A quiet member falls due 36 ticks after he was last passed over.
-bool passOver(Door& door, MemberEntry& m) {
+// due. A quiet member falls due 36 ticks after he was last passed over, or as soon as
+// something in the exchange directory changed.
+bool passOver(Door& door, MemberEntry& m, bool exchangeChanged) {
   if (m.notResponding) return true;
   const int32_t now = door.os.clock->ticks();
   const int32_t since = tickDifference(m.lastTextTick, now);
-  if (since < activeTicks || m.pollNow) return false;
+  if (since < activeTicks || m.pollNow || exchangeChanged) return false;
   if (since > quietTicks) {
     m.pollNow = true;
     m.lastTextTick = now - activeTicks;
@@ -57,8 +59,15 @@ std::string newText(Door& door, MemberEntry& m, bool& busy) {
   Header header;
   if (!readHeader(door, m.channel, header, busy)) return {};
   if (header.generation != m.readGeneration) {
+    // A fresh record has generation 0, then they run 1 to 250 and round again from 1;
+    // back at 0 the record was reset. A reader that missed several shifts goes back by
+    // all of them (what they pushed out of the record is gone).
+    int shifts = lastGeneration;
+    if (header.generation != 0)
+      shifts = (header.generation - m.readGeneration + lastGeneration) % lastGeneration;
+    if (shifts == 0) shifts = lastGeneration;  // a whole round missed
     m.readGeneration = header.generation;
-    m.readPosition = int16_t(std::max(m.readPosition - shiftLength, 0));
+    m.readPosition = int16_t(std::max(m.readPosition - shiftLength * shifts, 0));
   }
   const int length = std::min<int>(header.length, textAreaLength);
   // The record was reset while we held an old position: everything in it is new.
@@ -129,19 +138,23 @@ void pollText(Door& door) {
     return;
   }
   const int start = std::clamp<int>(flow.pollStart, 1, others);
+  const uint32_t changes = flow.exchangeChanges;
+  const bool exchangeChanged = changes != flow.changesPolled;
   bool arrived = false;
   bool busy = false;
   int reached = start;
   for (int window = start; window <= others; ++window) {
     reached = window;
     pumpTransfer(door);
-    if (!passOver(door, windowMember(door, window)) && readMember(door, window, busy)) arrived = true;
+    if (!passOver(door, windowMember(door, window), exchangeChanged) && readMember(door, window, busy))
+      arrived = true;
     if (!door.session.localMode && inputAvailable(door)) {
       flow.inputWaits = true;
       break;
     }
   }
   flow.pollStart = int16_t(reached >= others ? 1 : start + 1);
+  if (reached >= others) flow.changesPolled = changes;
   flow.busyPolls = int16_t(busy ? std::min(flow.busyPolls + 1, 1000) : 0);
   if (!arrived && !flow.inputWaits) {
     idle(door);

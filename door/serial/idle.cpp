@@ -52,7 +52,7 @@ void idle(Door& door) {
   }
   sources.keyboard = door.os.console->pollDescriptor();
   sources.directory = door.config.exchangeDir;
-  door.os.idle->waitFor(timeout, sources);
+  if (door.os.idle->waitFor(timeout, sources)) ++door.flow.exchangeChanges;
   if (serial.uartActive) serviceUart(door);
 }
 
