@@ -143,6 +143,19 @@ TEST_F(TwoInChat, AQuietMemberIsReadAtOnceAfterTheExchangeDirectoryChanged) {
   ChatRoom::pollOnce(bob);
   ChatRoom::pollOnce(bob);
   EXPECT_EQ(seenByBob(2), "x_");
+
+  // Found in the middle of her next write, she is looked at again at the next poll.
+  annOnBob.lastTextTick = room.clock.ticks() - 100;
+  ann.type("y");
+  flushTypedText(ann.door);
+  lockOwnText(ann.door);
+  bob.idle.directoryChanged = true;
+  ChatRoom::pollOnce(bob);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "x_");
+  unlockOwnText(ann.door);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "xy_");
 }
 
 // Numbered words of five bytes: word n starts at byte 5 * (n - 1) of the typed stream.

@@ -111,7 +111,13 @@ bool readMember(Door& door, int window, bool& busy) {
     checkReceipt(door, window);
   m.pollNow = false;
   if (!validChannel(door, m.channel)) return false;
-  const std::string bytes = newText(door, m, busy);
+  bool locked = false;
+  const std::string bytes = newText(door, m, locked);
+  if (locked) {
+    // He is writing right now: look again at the next poll, quiet or not.
+    m.pollNow = true;
+    busy = true;
+  }
   if (bytes.empty()) return false;
   InputState& input = door.input;
   if (input.lineInputActive && input.inputUndisturbed) {
