@@ -36,7 +36,7 @@ bool isCsiFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
 KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {
   for (const auto& [sequence, code] : defaultSequences) sequences_[sequence] = extendedKey(code);
-  sequences_["\x1bOM"] = std::string(1, '\r');  // keypad Enter in application mode
+  sequences_["\x1bOM"] = "\r";  // keypad Enter in application mode
 }
 
 void KeyDecoder::addSequence(const std::string& sequence, const std::string& key) {
@@ -54,10 +54,10 @@ std::string KeyDecoder::next(bool inputQuiet) {
       key = decodeEscape(inputQuiet);
     } else if (b == 0x7F || b == 0x08) {
       buffer_.erase(0, 1);
-      key.assign(1, '\b');
+      key = "\b";
     } else if (b == '\n') {
       buffer_.erase(0, 1);
-      key.assign(1, '\r');
+      key = "\r";
     } else if (utf8_ && b >= 0x80) {
       key = decodeUtf8(inputQuiet);
     } else {
