@@ -13,13 +13,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "door/serial/line.hpp"
 #include "platform/signals.hpp"
+#include "tests/support/cpu_time.hpp"
 #include "tests/support/posix_door.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -40,32 +39,6 @@ int runIdleDoor(const char* slavePath, const char* exchangeDir) {
   sendString(d.door, "R");
   while (!inputAvailable(d.door) && carrierPresent(d.door)) idle(d.door);
   return readChar(d.door) == "x" ? 0 : 12;
-}
-
-struct CpuTime {
-  double statSeconds = 0;   // utime + stime, in clock ticks of 10 ms
-  double schedSeconds = 0;  // /proc/<pid>/schedstat: nanoseconds on a CPU
-};
-
-CpuTime cpuTimeOf(pid_t pid) {
-  CpuTime t;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) {
-      stime = std::stol(field);
-      break;
-    }
-  }
-  t.statSeconds = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = 0;
-  if (sched >> ns) t.schedSeconds = double(ns) / 1e9;
-  return t;
 }
 
 }  // namespace
@@ -107,14 +80,14 @@ int main(int argc, char** argv) {
   }
   poll(nullptr, 0, 500);  // settle
 
-  std::vector<CpuTime> before;
-  for (const Instance& d : instances) before.push_back(cpuTimeOf(d.pid));
+  std::vector<test::CpuTime> before;
+  for (const Instance& d : instances) before.push_back(test::cpuTimeOf(d.pid));
   auto start = std::chrono::steady_clock::now();
   poll(nullptr, 0, seconds * 1000);
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   double statTotal = 0, schedTotal = 0, schedMax = 0;
   for (size_t i = 0; i < instances.size(); ++i) {
-    CpuTime after = cpuTimeOf(instances[i].pid);
+    test::CpuTime after = test::cpuTimeOf(instances[i].pid);
     double sched = after.schedSeconds - before[i].schedSeconds;
     statTotal += after.statSeconds - before[i].statSeconds;
     schedTotal += sched;

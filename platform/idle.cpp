@@ -35,13 +35,14 @@ void PosixIdle::watchDirectory(std::string_view directory) {
                                  IN_ATTRIB);
 }
 
-void PosixIdle::drainNotifications() {
+bool PosixIdle::drainNotifications() {
   alignas(struct inotify_event) char buffer[4096];
-  while (read(notify_, buffer, sizeof buffer) > 0) {
-  }
+  bool any = false;
+  while (read(notify_, buffer, sizeof buffer) > 0) any = true;
+  return any;
 }
 
-void PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
+bool PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
   if (timeoutMs > oneTickMs) timeoutMs = oneTickMs;
   if (timeoutMs < 0) timeoutMs = 0;
   watchDirectory(sources.directory);
@@ -68,17 +69,18 @@ void PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
     fds[count++] = {notify_, POLLIN, 0};
   }
 
-  // Leave out what is ready already (see the class comment); room to write is the
-  // exception, the door is waiting for exactly that.
+  // Leave out what is ready already (see the class comment); room to write and a change
+  // of the directory are the exceptions.
   if (count > 0 && poll(fds, nfds_t(count), 0) > 0) {
     for (int i = 0; i < count; ++i) {
       short ready = fds[i].revents;
       if (ready == 0) continue;
       if (i == notifySlot) {
-        drainNotifications();
-        continue;
+        // A change since the last wait may have come after the door last looked at the
+        // files: it ends this wait at once, and is taken, so the next wait sleeps.
+        return drainNotifications();
       }
-      if (i == outputSlot && (ready & POLLOUT) && !(ready & hangupEvents)) return;
+      if (i == outputSlot && (ready & POLLOUT) && !(ready & hangupEvents)) return false;
       if (ready & hangupEvents) {
         fds[i].fd = -1;
       } else if (ready & POLLIN) {
@@ -91,7 +93,8 @@ void PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
   // EINTR (SIGHUP, SIGTERM) simply ends the wait; the door looks at its carrier next.
   if (poll(fds, nfds_t(count), timeoutMs) > 0 && notifySlot >= 0 &&
       (fds[notifySlot].revents & POLLIN))
-    drainNotifications();
+    return drainNotifications();
+  return false;
 }
 
 }  // namespace gabbler::platform

@@ -20,10 +20,11 @@ class Idle {
   // Waits at most `timeoutMs` milliseconds, never more than one tick. Never spins.
   virtual void wait(int timeoutMs) = 0;
   // The same, returning early when one of the sources has something new (a fake may
-  // ignore them).
-  virtual void waitFor(int timeoutMs, const WakeSources& sources) {
+  // ignore them). True when a change of the directory was seen (and taken).
+  virtual bool waitFor(int timeoutMs, const WakeSources& sources) {
     (void)sources;
     wait(timeoutMs);
+    return false;
   }
 };
 
@@ -38,6 +39,9 @@ class NoIdle : public Idle {
 // A source that is already ready when the wait begins is left out of that wait: the door's
 // loop has just run and chose not to take it (a loop that waits for carrier does not read
 // keys), so waking for it again would spin. Such a loop sleeps to the next tick instead.
+// Changes of the directory are different: one that came since the last wait may have come
+// after the door last read the files, so it ends the wait at once; being taken by that,
+// it cannot make the door spin.
 class PosixIdle : public Idle {
  public:
   PosixIdle();
@@ -45,11 +49,11 @@ class PosixIdle : public Idle {
   PosixIdle(const PosixIdle&) = delete;
   PosixIdle& operator=(const PosixIdle&) = delete;
   void wait(int timeoutMs) override { waitFor(timeoutMs, WakeSources{}); }
-  void waitFor(int timeoutMs, const WakeSources& sources) override;
+  bool waitFor(int timeoutMs, const WakeSources& sources) override;
 
  private:
   void watchDirectory(std::string_view directory);
-  void drainNotifications();
+  bool drainNotifications();
 
   int notify_ = -1;
   int watch_ = -1;

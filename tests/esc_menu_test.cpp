@@ -63,7 +63,9 @@ const MenuCase menuCases[] = {
     {"EscapeAtTheMainLevelCloses", "\x1bZ", false, ""},
     {"LeaveWithL", "LZ", true, ""},
     {"QIsTheSameAsL", "QZ", true, ""},
-    {"CursorKeyOfARemoteCaller", "[Z", false, cursorText},
+    // The rest of the key is not typed into the chat.
+    {"CursorKeyOfARemoteCaller", "[AZ", false, cursorText},
+    {"CursorKeyWithParameters", "[1;5DZ", false, cursorText},
     {"KeyOfAnotherLevelDoesNothing", "OZ", false, ""},
     {"LeaveKeyInASubmenuDoesNothing", "WL\x1bZ", false, ""},
     {"EnterClosesTheMainMenuSilently", "\rZ", false, ""},
@@ -96,6 +98,19 @@ TEST_P(EscMenuKeys, ActAndCloseByTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(EscMenu, EscMenuKeys, testing::ValuesIn(menuCases),
                          [](const testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
+
+// A "[" typed alone is refused at once after a short wait, and the key typed after the
+// message is not taken for the rest of a cursor key.
+TEST(EscMenu, ABracketAloneTakesNoLaterKey) {
+  InChat f;
+  f.then("", "M[");
+  f.then(cursorText, "\x1b");
+  bool left = true;
+  EXPECT_EQ(f.run([&] { left = escMenu(f.door); }), -1) << "the ESC after the message was lost";
+  EXPECT_FALSE(left);
+  EXPECT_TRUE(f.finished());
+  EXPECT_EQ(f.door.session.menuLevel, 0);
+}
 
 TEST(EscMenu, EveryPageIsCountedWhenPagingIsOn) {
   InChat f;

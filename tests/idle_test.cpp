@@ -61,6 +61,23 @@ TEST(PosixIdle, SourcesLeftReadyDoNotMakeItSpin) {
   close(keys[1]);
 }
 
+// A file written while the door was busy (after it last read the files, before its wait)
+// ends the wait at once and is reported; the next wait sleeps again.
+TEST(PosixIdle, ADirectoryChangeBeforeTheWaitEndsItOnce) {
+  test::TempDir dir;
+  platform::PosixIdle idle;
+  platform::WakeSources sources;
+  sources.directory = dir.path();
+  idle.waitFor(0, sources);  // sets up the watch
+  dir.write("CHATSTXT.CHT", "x");
+  auto start = Clock::now();
+  EXPECT_TRUE(idle.waitFor(55, sources));
+  EXPECT_LT(millisecondsSince(start), 40);
+  start = Clock::now();
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(idle.waitFor(55, sources));
+  EXPECT_GE(millisecondsSince(start), 400);
+}
+
 // A writer makes something new every few milliseconds; every wait must end on it instead
 // of sleeping to the end of its tick (40 waits would take over 2 seconds).
 TEST(PosixIdle, WakesOnNewLineInputAndDirectoryChanges) {
@@ -110,12 +127,13 @@ struct StubClock : platform::FakeClock {
 struct RecordingIdle : platform::Idle {
   explicit RecordingIdle(platform::FakeClock& c) : clock(c) {}
   void wait(int timeoutMs) override { waitFor(timeoutMs, {}); }
-  void waitFor(int timeoutMs, const platform::WakeSources& sources) override {
+  bool waitFor(int timeoutMs, const platform::WakeSources& sources) override {
     timeouts.push_back(timeoutMs);
     last = sources;
     directory = std::string(sources.directory);
     if (sources.lineOutput >= 0) ++outputWatched;
     clock.advanceTicks(1);
+    return false;
   }
   platform::FakeClock& clock;
   std::vector<int> timeouts;

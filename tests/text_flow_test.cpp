@@ -2,6 +2,7 @@
 // and the readers' positions, quiet-member rule, early stop and locked records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "door/exchange/chat_text.hpp"
@@ -126,6 +127,64 @@ TEST_F(TwoInChat, AQuietMemberIsReadAboutEvery36Ticks) {
   EXPECT_EQ(seenByBob(2), "xy_");
 }
 
+// A paste or a macro can write more than a shift of the record within the 36 ticks a
+// quiet member waits for his next read: a change of the exchange directory makes him due.
+TEST_F(TwoInChat, AQuietMemberIsReadAtOnceAfterTheExchangeDirectoryChanged) {
+  ann.type("hello\r");
+  room.deliver();
+  MemberEntry& annOnBob = bob.door.chat.members[0];
+  annOnBob.lastTextTick = room.clock.ticks() - 100;
+  annOnBob.pollNow = false;
+  ann.type("x");
+  flushTypedText(ann.door);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "_");
+  bob.idle.directoryChanged = true;  // the wait that ends this poll sees Ann's write
+  ChatRoom::pollOnce(bob);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "x_");
+
+  // Found in the middle of her next write, she is looked at again at the next poll.
+  annOnBob.lastTextTick = room.clock.ticks() - 100;
+  ann.type("y");
+  flushTypedText(ann.door);
+  lockOwnText(ann.door);
+  bob.idle.directoryChanged = true;
+  ChatRoom::pollOnce(bob);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "x_");
+  unlockOwnText(ann.door);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "xy_");
+}
+
+// Numbered words of five bytes: word n starts at byte 5 * (n - 1) of the typed stream.
+std::string numberedWords(int from, int to) {
+  std::string out;
+  for (int n = from; n <= to; ++n) {
+    char word[8];
+    std::snprintf(word, sizeof word, "%04d ", n);
+    out += word;
+  }
+  return out;
+}
+
+// A reader that missed two shifts goes back by both: he shows all the record still holds
+// (from byte 400 of the stream on), not only what lies past his old position.
+TEST_F(TwoInChat, AReaderThatMissedTwoShiftsShowsAllTheRecordStillHolds) {
+  ann.type(numberedWords(1, 46));
+  room.deliver();
+  ann.type(numberedWords(47, 100));
+  flushTypedText(ann.door);
+  EXPECT_EQ(annGeneration(), 2);
+  EXPECT_EQ(annRecord().substr(2, 5), "0081 ");
+  room.deliver();
+  std::string shown;
+  for (int r = 1; r <= 11; ++r) shown += seenByBob(r) + "|";
+  EXPECT_NE(shown.find("0046 0081 0082"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("0100"), std::string::npos) << shown;
+}
+
 TEST_F(TwoInChat, NothingIsReadWhileTheOwnerHoldsHisRecordLock) {
   ann.type("ab\r");
   lockOwnText(ann.door);
@@ -134,6 +193,39 @@ TEST_F(TwoInChat, NothingIsReadWhileTheOwnerHoldsHisRecordLock) {
   unlockOwnText(ann.door);
   room.deliver();
   EXPECT_EQ(seenByBob(1), "ab");
+}
+
+// The owner's unlock wakes no reader: a reader that found the record locked looks again
+// a moment later instead of at the next tick, but not forever for a lock that stays.
+TEST_F(TwoInChat, AReaderThatFindsARecordLockedLooksAgainAtOnce) {
+  // The room's time, with 40 ms to the next tick: a normal wait lasts 40 ms.
+  struct TickAway : platform::Clock {
+    platform::Clock& time;
+    explicit TickAway(platform::Clock& c) : time(c) {}
+    int32_t ticks() override { return time.ticks(); }
+    platform::DateTime now() override { return time.now(); }
+    int millisecondsToNextTick() override { return 40; }
+  } clock(room.clock);
+  bob.door.os.clock = &clock;
+  // Ann has just typed: Bob reads her record at every poll.
+  auto pollWhileAnnTypes = [&] {
+    bob.door.chat.members[0].lastTextTick = room.clock.ticks();
+    ChatRoom::pollOnce(bob);
+  };
+  ann.type("ab\r");
+  lockOwnText(ann.door);
+  pollWhileAnnTypes();
+  EXPECT_EQ(bob.door.flow.busyPolls, 1);
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 1);
+  for (int poll = 2; poll <= 11; ++poll) pollWhileAnnTypes();
+  EXPECT_EQ(bob.door.flow.busyPolls, 11);
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 40);
+  unlockOwnText(ann.door);
+  pollWhileAnnTypes();
+  EXPECT_EQ(seenByBob(1), "ab");
+  EXPECT_EQ(bob.door.flow.busyPolls, 0);
+  pollWhileAnnTypes();
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 40);
 }
 
 TEST(TextPoll, WaitingInputStopsThePollAndTheNextOneGoesOn) {

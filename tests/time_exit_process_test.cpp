@@ -73,11 +73,13 @@ TEST(SysopConsole, InfoBlockKeyHelpViewAndReturnToTheBbs) {
   auto bob = test::dial(home, 3, "Bob", "Jones");
   ASSERT_TRUE(bob);
   ASSERT_TRUE(joinChat(*bob, home, 'A', 2));
-  ASSERT_TRUE(shows(ann.caller, "BOB JONES"));
+  // Bob's whole title, up to his line number at its end.
+  const std::string bobTitleEnd = "BBSLINE\xC4" "3\xC4";
+  ASSERT_TRUE(shows(ann.caller, bobTitleEnd));
 
   // The view on: the sysop sees the chat as Ann does, with his status bar below it.
   ann.press(escape + "d");
-  ASSERT_TRUE(shows(ann.sysop, "BOB JONES"));
+  ASSERT_TRUE(shows(ann.sysop, bobTitleEnd));
   ASSERT_TRUE(shows(ann.sysop, " ANN LEE [ALT-D,H,I,J,R] [CRSR UP/DW]"));
   EXPECT_EQ(ann.sysop.screen().rowTrimmed(1), ann.caller.screen().rowTrimmed(1));
 

@@ -18,6 +18,16 @@ struct TextFlowState {
   // Readers.
   int16_t pollStart = 1;       // the other member the next text poll starts with
   bool inputWaits = false;     // the last text poll stopped for the caller's waiting input
+  bool pollIdled = false;      // the last text poll ended with the idle step
+  // Polls in a row that found a member's record locked by its owner, who is writing new
+  // text into it right now; the idle step then looks again at once instead of at the next
+  // tick (the unlock itself wakes nobody).
+  int16_t busyPolls = 0;
+  // Changes of the exchange directory the idle step saw, and how many of them the last
+  // full text poll had seen. A quiet member is read at once after a change: a paste or a
+  // macro may write more than a shift of his record before his next regular read.
+  uint32_t exchangeChanges = 0;
+  uint32_t changesPolled = 0;
 
   bool broadcastBusy = false;  // a broadcast runs (a nested one returns at once)
   int32_t lastEventPoll = 0;   // tick count of the last event poll

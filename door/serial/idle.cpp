@@ -15,6 +15,9 @@ namespace {
 
 constexpr int oneTickMs = 55;
 constexpr int32_t slowTransferSpeed = 4800;
+// A member's record was locked at the last text polls: his new text is a moment away.
+// After this many polls in a row the lock counts as a stuck one and the wait is normal.
+constexpr int busyRecordPolls = 10;
 
 }  // namespace
 
@@ -36,6 +39,7 @@ void idle(Door& door) {
   // line wakes the door as soon as it has input or room for output.
   if (door.transfer.downloading && door.session.commSpeed < slowTransferSpeed && timeout > 1)
     timeout = 1;
+  if (door.flow.busyPolls > 0 && door.flow.busyPolls <= busyRecordPolls && timeout > 1) timeout = 1;
 
   if (serial.uartActive) serviceUart(door);
   door.os.console->refresh();  // the sysop sees the local picture before the door sleeps
@@ -48,7 +52,7 @@ void idle(Door& door) {
   }
   sources.keyboard = door.os.console->pollDescriptor();
   sources.directory = door.config.exchangeDir;
-  door.os.idle->waitFor(timeout, sources);
+  if (door.os.idle->waitFor(timeout, sources)) ++door.flow.exchangeChanges;
   if (serial.uartActive) serviceUart(door);
 }
 

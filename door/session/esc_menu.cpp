@@ -1,6 +1,8 @@
 // The ESC menu: the command dispatch of the chat.
 #include <string_view>
 
+#include "common/ticks.hpp"
+
 #include "door/download/download_command.hpp"
 #include "door/download/gbp_session.hpp"
 #include "door/exchange/chat_settings.hpp"
@@ -15,6 +17,7 @@
 #include "door/serial/line.hpp"
 #include "door/session/other_lines.hpp"
 #include "door/session/session.hpp"
+#include "platform/clock.hpp"
 
 namespace gabbler {
 
@@ -42,6 +45,27 @@ void emptyOwnWindow(Door& door) {
   writeTypedChar(door, "\f");
   clearWindow(door, ownWindow(door));
   if (door.terminal.asciiMode) sendString(door, "\f");
+}
+
+// How long the rest of a cursor key may lag behind its "[" on the line.
+constexpr int32_t cursorKeyRestTicks = 4;
+
+// A remote terminal's cursor key is ESC "[", parameters (digits, ";") and a final letter.
+// ESC opened the menu and "[" was refused; the rest is taken off the line here, or its
+// letter would be typed into the chat once the menu closes.
+void dropRestOfCursorKey(Door& door) {
+  const int32_t start = door.os.clock->ticks();
+  while (!door.session.exitRequested) {
+    if (!inputAvailable(door)) {
+      if (ticksPassed(start, door.os.clock->ticks(), cursorKeyRestTicks)) return;
+      idle(door);
+      continue;
+    }
+    const std::string rest = readChar(door);
+    if (rest.empty()) return;
+    const auto b = static_cast<unsigned char>(rest[0]);
+    if (b < 0x30 || b > 0x3F) return;  // the final byte (or whatever ends the sequence)
+  }
 }
 
 enum class Outcome { stay, leave };
@@ -121,6 +145,7 @@ Outcome menuKey(Door& door, const std::string& typed) {
     s.menuLevel = level::main;
   } else if (key == '[' && !s.localMode) {
     // The rest of an ANSI cursor key whose ESC opened the menu.
+    dropRestOfCursorKey(door);
     showStatus(door, "Cursorkeys not allowed, use (back)space instead");
   } else if (static_cast<unsigned char>(key) > 27) {
     showStatus(door, "> " + typed + " < is not a valid menuchoice");

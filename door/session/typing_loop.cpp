@@ -14,7 +14,6 @@ namespace gabbler {
 
 namespace {
 
-
 // The sysop's hardware cursor follows the caller's.
 void placeLocalCursor(Door& door) {
   if (door.session.localView)
@@ -47,7 +46,9 @@ void typingLoop(Door& door) {
         door.windows.cursorWindow = int16_t(ownWindow(door));
       } else if (!inputAvailable(door)) {
         pumpTransfer(door);
-        idle(door);
+        // One wait a pass: a second one straight after the poll's would sleep through
+        // the change that ended the first, before any poll had looked at it.
+        if (!door.flow.pollIdled) idle(door);
       }
     }
     if (door.windows.layoutChanged) rebuildWindows(door);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <functional>
 #include <map>
@@ -14,14 +13,14 @@
 
 #include "common/configuration.hpp"
 #include "tests/session_support.hpp"
+#include "tests/support/door_lines.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/caller/caller.hpp"
 
 namespace gabbler::test {
 
-// Waits end on their condition; the limits only matter when something is wrong.
-constexpr int processWaitMs = 30000;
+constexpr int processWaitMs = lineWaitMs;
 
 inline const std::string chatMenuPrompt =
     "Use [A..C] to chat, [V] View Chats, [?] Help, [ESC] Exit to BBS";
@@ -58,31 +57,22 @@ inline bool startProgram(caller::Caller& c, const TempDir& home, const std::vect
   return false;
 }
 
-// The command line of a remote caller at 38400 BPS on COM1 on line `number`, with a
-// terminal of `terminal` ("/G": 1 ANSI, 2 Avatar) and `rows` lines, 60 minutes left.
-inline std::vector<std::string> remoteCallerArgs(int number, const std::string& first,
-                                                 const std::string& last, int level = 100,
-                                                 int terminal = 1, int rows = 24) {
-  return {"/P1",
-          "/R38400",
-          "/G" + std::to_string(terminal),
-          "/N" + std::to_string(number),
-          "/F" + first,
-          "/L" + last,
-          "/C" + std::to_string(level),
-          "/T60",
-          "/S" + std::to_string(rows)};
-}
-
 // A remote caller dialled in on line `number` (see remoteCallerArgs); `extra` is one more
 // switch.
 inline std::unique_ptr<caller::Caller> dial(const TempDir& home, int number, const std::string& first,
                                             const std::string& last, int level = 100, int terminal = 1,
                                             int rows = 24, const std::string& extra = "") {
-  auto c = std::make_unique<caller::Caller>(rows, 80);
-  std::vector<std::string> args = remoteCallerArgs(number, first, last, level, terminal, rows);
-  if (!extra.empty()) args.push_back(extra);
-  if (!startProgram(*c, home, args)) return nullptr;
+  Dial d;
+  d.line = number;
+  d.first = first;
+  d.last = last;
+  d.level = level;
+  d.terminal = terminal;
+  d.rows = rows;
+  if (!extra.empty()) d.extra.push_back(extra);
+  std::string error;
+  auto c = dialDoor(home, d, &error);
+  if (!c) ADD_FAILURE() << error;
   return c;
 }
 
@@ -92,25 +82,6 @@ inline testing::AssertionResult shows(caller::Caller& c, const std::string& text
   return testing::AssertionFailure() << "waiting for \"" << text << "\":\n" << c.screen().dump();
 }
 
-// Until `done` holds (files other processes write), at most processWaitMs.
-inline bool eventually(const std::function<bool()>& done) {
-  for (int waited = 0; waited < processWaitMs; waited += 10) {
-    if (done()) return true;
-    poll(nullptr, 0, 10);
-  }
-  return done();
-}
-
-inline std::string chatRecord(const TempDir& home, int k) {
-  return home.read("CHATS.CHT").substr(size_t(k - 1) * 755, 755);
-}
-// Number of members the record of chat k holds.
-inline int membersIn(const TempDir& home, int k) {
-  const std::string record = chatRecord(home, k);
-  int n = 0;
-  while (n < 16 && record.substr(51 + 44 * size_t(n), 40) != std::string(40, ' ')) ++n;
-  return n;
-}
 inline std::string channels(const TempDir& home) { return home.read("CHANNELS.CHT"); }
 inline bool allChannelsFree(const TempDir& home) {
   return channels(home) == std::string(channels(home).size(), '\0');

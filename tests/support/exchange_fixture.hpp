@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/idle.hpp"
@@ -31,11 +32,18 @@ std::string chatHeader(char openFlag, char sysopRequest, char spyFlag, const std
 class AdvancingIdle : public platform::Idle {
  public:
   explicit AdvancingIdle(platform::FakeClock& clock) : clock_(clock) {}
-  void wait(int) override {
+  void wait(int timeoutMs) override {
+    lastTimeoutMs = timeoutMs;
     clock_.advanceTicks(1);
     if (hook) hook();
   }
+  bool waitFor(int timeoutMs, const platform::WakeSources&) override {
+    wait(timeoutMs);
+    return std::exchange(directoryChanged, false);
+  }
   std::function<void()> hook;
+  int lastTimeoutMs = -1;        // of the last wait
+  bool directoryChanged = false;  // the next wait reports a change of the exchange directory
 
  private:
   platform::FakeClock& clock_;

@@ -27,10 +27,11 @@ class TickingIdle : public platform::Idle {
  public:
   explicit TickingIdle(platform::FakeClock& clock) : clock_(clock) {}
   void wait(int timeoutMs) override { waitFor(timeoutMs, {}); }
-  void waitFor(int, const platform::WakeSources& sources) override {
-    real_.waitFor(1, sources);
+  bool waitFor(int, const platform::WakeSources& sources) override {
+    const bool changed = real_.waitFor(1, sources);
     clock_.advanceTicks(1);
     ++waits;
+    return changed;
   }
   int waits = 0;
 

@@ -82,6 +82,8 @@ class Caller {
   // Closes the caller's side of the line: the door sees the carrier drop.
   void hangUp();
   bool connected() const { return fd_ >= 0; }
+  // The caller's end of the line, for waiting on several callers at once (-1 when none).
+  int lineDescriptor() const { return fd_; }
   bool peerClosed() const { return peerClosed_; }
 
   // Waits for the started program to end (reading its output meanwhile).
