@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/bytes.hpp"
-#include "tests/support/door_lines.hpp"
+#include "tests/support/door_processes.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
 namespace gabbler {
@@ -17,7 +17,6 @@ namespace {
 
 using caller::Caller;
 using caller::ScreenModel;
-using test::Dial;
 using test::eventually;
 using test::membersIn;
 using test::TempDir;
@@ -69,18 +68,8 @@ class ChatProcess : public testing::Test {
 
   Caller* dial(int line, const std::string& first, const std::string& last,
                int terminalMode = terminal::ansi) {
-    Dial d;
-    d.line = line;
-    d.first = first;
-    d.last = last;
-    d.terminal = terminalMode;
-    d.rows = screenRows;
-    std::string error;
-    auto c = test::dialDoor(home, d, &error);
-    if (!c) {
-      ADD_FAILURE() << error;
-      return nullptr;
-    }
+    auto c = test::dial(home, line, first, last, 100, terminalMode, screenRows);
+    if (!c) return nullptr;
     owned.push_back(std::move(c));
     lines.push_back(owned.back().get());
     return lines.back();
@@ -180,6 +169,17 @@ class ChatProcess : public testing::Test {
     if (auto r = shows(*ann, "BOB JONES"); !r) return r;
     return shows(*bob, "ANN LEE");
   }
+
+  // Carl (ANSI) joins them.
+  Caller* carl = nullptr;
+  testing::AssertionResult threeInChat() {
+    if (auto r = twoInChat(); !r) return r;
+    carl = dial(4, "Carl", "Low");
+    if (!carl) return testing::AssertionFailure() << "Carl's door did not start";
+    if (auto r = joinChat(*carl, 'A', 3); !r) return r;
+    if (auto r = shows(*ann, "CARL LOW"); !r) return r;
+    return shows(*bob, "CARL LOW");
+  }
 };
 
 // Two members on 24 lines: windows of 12, titles on rows 1 and 13, text rows 2-12 and
@@ -236,7 +236,7 @@ TEST_F(ChatProcess, AThirdCallerRebuildsTheWindowsKeepingTheLastRowsAndALeaverIs
   ASSERT_EQ(annKept.size(), 2u);
   ASSERT_EQ(bobKept.size(), 2u);
 
-  Caller* carl = dial(4, "Carl", "Low");
+  carl = dial(4, "Carl", "Low");
   ASSERT_TRUE(carl);
   ASSERT_TRUE(joinChat(*carl, 'A', 3));
   // Three windows of 8 rows. Ann's order is Carl, Bob, herself; Bob's is Ann, Carl, Bob.
@@ -300,12 +300,7 @@ TEST_F(ChatProcess, AThirdCallerRebuildsTheWindowsKeepingTheLastRowsAndALeaverIs
 }
 
 TEST_F(ChatProcess, TheEscMenuChangesSubjectAndPrivacyForEveryMemberAndRefusesOtherKeys) {
-  ASSERT_TRUE(twoInChat());
-  Caller* carl = dial(4, "Carl", "Low");
-  ASSERT_TRUE(carl);
-  ASSERT_TRUE(joinChat(*carl, 'A', 3));
-  ASSERT_TRUE(shows(*ann, "CARL LOW"));
-  ASSERT_TRUE(shows(*bob, "CARL LOW"));
+  ASSERT_TRUE(threeInChat());
 
   // A new subject: in the record, and every other member is told.
   type(*ann, escape);
@@ -415,12 +410,7 @@ TEST_F(ChatProcess, AnAsciiCallerGetsLabelLinesAndStatusMessagesInAngleBrackets)
 }
 
 TEST_F(ChatProcess, ALineDroppingMidChatLeavesTheChatCleanly) {
-  ASSERT_TRUE(twoInChat());
-  Caller* carl = dial(4, "Carl", "Low");
-  ASSERT_TRUE(carl);
-  ASSERT_TRUE(joinChat(*carl, 'A', 3));
-  ASSERT_TRUE(shows(*ann, "CARL LOW"));
-  ASSERT_TRUE(shows(*bob, "CARL LOW"));
+  ASSERT_TRUE(threeInChat());
   // Channels 1, 2, 3 for lines 2, 3, 4.
   ASSERT_EQ(home.read("CHANNELS.CHT"), std::string("\x02\x03\x04") + std::string(channelCount - 3, '\0'));
 

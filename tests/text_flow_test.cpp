@@ -26,6 +26,18 @@ struct TwoInChat : ::testing::Test, test::AnnAndBob {
   int annGeneration() { return uint8_t(annRecord()[0]); }
   // Ann's window on Bob's screen, row r of it.
   std::string seenByBob(int r) { return bob.view().rowTrimmed(1 + r); }
+  // Ann's "hello" line reaches Bob, she falls quiet for him (100 ticks), then writes
+  // `typed`; gives Ann's entry in Bob's table.
+  MemberEntry& annQuietThenTypes(const std::string& typed) {
+    ann.type("hello\r");
+    room.deliver();
+    MemberEntry& annOnBob = bob.door.chat.members[0];
+    annOnBob.lastTextTick = room.clock.ticks() - 100;
+    annOnBob.pollNow = false;
+    ann.type(typed);
+    flushTypedText(ann.door);
+    return annOnBob;
+  }
 };
 
 struct QuickTypeCase {
@@ -108,13 +120,7 @@ TEST_F(TwoInChat, AReaderBeyondAResetRecordStartsAgainFromTheStart) {
 }
 
 TEST_F(TwoInChat, AQuietMemberIsReadAboutEvery36Ticks) {
-  ann.type("hello\r");
-  room.deliver();
-  MemberEntry& annOnBob = bob.door.chat.members[0];
-  annOnBob.lastTextTick = room.clock.ticks() - 100;
-  annOnBob.pollNow = false;
-  ann.type("x");
-  flushTypedText(ann.door);
+  annQuietThenTypes("x");
   // Passed over until 126 ticks after his last text, then read at the next poll.
   for (int poll = 0; poll < 20; ++poll) ChatRoom::pollOnce(bob);
   EXPECT_EQ(seenByBob(2), "_");
@@ -130,13 +136,7 @@ TEST_F(TwoInChat, AQuietMemberIsReadAboutEvery36Ticks) {
 // A paste or a macro can write more than a shift of the record within the 36 ticks a
 // quiet member waits for his next read: a change of the exchange directory makes him due.
 TEST_F(TwoInChat, AQuietMemberIsReadAtOnceAfterTheExchangeDirectoryChanged) {
-  ann.type("hello\r");
-  room.deliver();
-  MemberEntry& annOnBob = bob.door.chat.members[0];
-  annOnBob.lastTextTick = room.clock.ticks() - 100;
-  annOnBob.pollNow = false;
-  ann.type("x");
-  flushTypedText(ann.door);
+  MemberEntry& annOnBob = annQuietThenTypes("x");
   ChatRoom::pollOnce(bob);
   EXPECT_EQ(seenByBob(2), "_");
   bob.idle.directoryChanged = true;  // the wait that ends this poll sees Ann's write
