@@ -87,8 +87,9 @@ struct ChatDoors {
 
   // Hangs every line up and gives the doors `graceMs` to leave the chat and end; gives the
   // number that ended with an errorlevel other than 0. Doors still leaving then are
-  // stopped: when all lines drop at once, each door waits for the others to take its
-  // departure notice (2-second retries), which takes a 16-member chat about 20 seconds.
+  // stopped: when all lines drop at once, every door wants CHATS.CHT to itself to take
+  // its entry out, and those that find it in use try again every 2 seconds, which takes
+  // a 16-member chat 12 to 14 seconds.
   int hangUpAll(int graceMs = 3000) {
     for (Caller* c : lines) c->hangUp();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);

@@ -154,6 +154,39 @@ TEST_F(ThreeCallers, AHangUpIsShownAsSuchAfterTheRebuild) {
   EXPECT_TRUE(localLineShown(ann, "Cid Cole has hung up"));
 }
 
+// Every line drops at once: each door tells the others it leaves while their records
+// still hold events nobody will read. Nobody waits for a member who has left the record
+// already, and a record left full by one who is leaving frees up with his departure.
+TEST_F(ThreeCallers, MembersLeavingAtTheSameTimeDoNotWaitForEachOther) {
+  // Each holds an unread page of the other.
+  const std::string bothPaged{char(event::pagingSysop), char(bob.door.exchange.ownChannel),
+                              char(event::pagingSysop), char(ann.door.exchange.ownChannel)};
+  std::string notify = room.dir.read("NOTIFY.CHT");
+  notify.replace(0, 4, bothPaged);
+  room.dir.write("NOTIFY.CHT", notify);
+  ann.door.session.exitReason = bob.door.session.exitReason = 15;
+
+  // While Ann's door waits in her own departure, a third member's event lands in her
+  // record if it is empty, as any broadcast does, and Bob's line drops.
+  int32_t bobTicks = -1;
+  ann.idle.hook = [&] {
+    if (bobTicks >= 0 || bob.door.exchange.ownChannel == 0) return;
+    std::string records = room.dir.read("NOTIFY.CHT");
+    if (records[0] == 0) records.replace(0, 2, std::string{char(event::pagingSysop), 3});
+    room.dir.write("NOTIFY.CHT", records);
+    const int32_t start = room.clock.ticks();
+    departChat(bob.door);
+    bobTicks = room.clock.ticks() - start;
+  };
+  const int32_t start = room.clock.ticks();
+  departChat(ann.door);
+  const int32_t annTicks = room.clock.ticks() - start;
+  EXPECT_EQ(bobTicks, 0);
+  EXPECT_LE(annTicks, 2 * 36);  // one retry: she found Bob's record full once
+  EXPECT_EQ(room.dir.read("NOTIFY.CHT").substr(0, 4), std::string("\xFF\0\xFF\0", 4));
+  EXPECT_EQ(room.dir.read("CHANNELS.CHT").substr(0, 2), std::string(2, '\0'));
+}
+
 TEST_F(ThreeCallers, AnAsciiJoinerIsAnnouncedOnce) {
   room.join("Dan", "Dole", 4, terminal::ascii);
   room.settle();
