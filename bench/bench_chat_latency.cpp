@@ -6,8 +6,10 @@
 // Two cases for each chat size:
 //   active: the writer typed within the last 5 seconds, so every other member reads his
 //           text record at every pass of its loop;
-//   quiet:  the writer's first key after more than 5 seconds of silence, when the others
-//           look at his record only about every 2 seconds.
+//   quiet:  the writer's first key after more than 5 seconds of silence. The others look
+//           at his record only about every 2 seconds then, unless a change in the
+//           exchange directory (the inotify watch) makes it due at once: with the watch
+//           the two cases should measure alike, without it this one shows the 2 seconds.
 //
 //   bench_chat_latency [--sizes 2,16] [--active-keys N] [--quiet-samples N]
 //   (defaults: sizes 2 and 16, 30 active keys, at least 4 quiet samples per size; under a

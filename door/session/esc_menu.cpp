@@ -2,7 +2,6 @@
 #include <string_view>
 
 #include "common/ticks.hpp"
-
 #include "door/download/download_command.hpp"
 #include "door/download/gbp_session.hpp"
 #include "door/exchange/chat_settings.hpp"
