@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +14,7 @@
 #include <vector>
 
 #include "common/configuration.hpp"
-#include "platform/posix_files.hpp"
+#include "tests/session_support.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/caller/caller.hpp"
@@ -37,20 +36,14 @@ constexpr int avatar = 2;
 // Writes `c` into the program directory and lets "gbsetup /R" make the exchange files, as
 // a sysop would; gives the setup's output when it failed, else "".
 inline std::string installWithSetup(const TempDir& home, const Configuration& c) {
-  platform::PosixFiles files;
-  writeConfiguration(files, home.path(), c);
-  home.write("CHATS.CHT", "");
-  std::filesystem::create_directories(home.path() + "TEMP");
+  install(home, c);
   const RunResult setup = runProgram(buildPath("gbsetup"), {"/R"}, {{"GABBLER", home.path()}});
   return setup.exitCode == 0 ? std::string() : "gbsetup /R failed: " + setup.output;
 }
 
-// The configuration of the door tests: logs into the program directory, a BBS name.
+// The configuration of the door tests with `chats` chats and `channels` channels.
 inline Configuration lineConfiguration(const TempDir& home, int chats, int channels) {
-  Configuration c = defaultConfiguration(home.path());
-  c.bbsName = "Test BBS";
-  c.logFile = home.path() + "GB*N.LOG";
-  c.bbsType = 9;
+  Configuration c = testConfiguration(home.path());
   c.chatCount = c.chatsToSelect = int16_t(chats);
   c.maxChatters = int16_t(channels);
   return c;
