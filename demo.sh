@@ -17,4 +17,6 @@ build/gbsetup /?
 echo
 echo "Starting the door as the sysop (local session). ESC at the chat menu leaves it."
 sleep 1
+# This terminal is the sysop's own: his keys (ALT-J shell, time, view) work here.
+export GABBLER_SYSOP_CONSOLE=1
 cd demo && exec ../build/gabbler

@@ -34,8 +34,10 @@ int main(int argc, char** argv) {
   platform::PosixEnvironment environment;
   platform::NoLine line;
   platform::PosixIdle idle;
-  // Commands and the sysop's shell run on the local console's terminal, never on the line.
-  platform::PosixShell shell([&door] { return door.os.console->pollDescriptor(); });
+  // Commands and the sysop's shell run on the local console's terminal when it is the
+  // sysop's, never on the line or on a terminal a caller may be sitting at.
+  platform::PosixShell shell(
+      [&door] { return door.session.sysopConsole ? door.os.console->pollDescriptor() : -1; });
   platform::SilentSpeaker speaker;
 
   door.os = makeDoorPlatform(&clock, &files, &console, &line, &environment, &idle, &shell, &speaker);

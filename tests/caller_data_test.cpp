@@ -175,6 +175,25 @@ TEST(CallerData, NoSourceGivesTheSysopLocally) {
   EXPECT_EQ(f.door.config.useKbRatio, 0);
 }
 
+// A local session the sysop did not opt into may be a BBS's caller on a misread drop file:
+// he is not made the sysop (the start-up then stops on the missing name).
+TEST(CallerData, NoSourceAndNoSysopConsoleGivesNoDefaults) {
+  DoorFixture f;
+  f.environment.values.erase("GABBLER_SYSOP_CONSOLE");
+  f.door.session.dropFileGabbler = f.dir / "GABBLER1.DEF";
+  f.door.session.dropFileDorinfo = f.dir / "DORINFO1.DEF";
+  f.door.session.dropFileDoorSys = f.dir / "DOOR.SYS";
+  f.door.config.sysopLevel = 32000;
+  readCallerData(f.door);
+  const SessionState& s = f.door.session;
+  EXPECT_EQ(f.console.lines.back(),
+            bulletPrefix + "Local session without caller data: set GABBLER_SYSOP_CONSOLE=1 at the console");
+  EXPECT_EQ(s.firstName, "");
+  EXPECT_EQ(s.lastName, "");
+  EXPECT_EQ(s.securityLevel, 0);
+  EXPECT_EQ(s.timeLeft, -1);
+}
+
 TEST(CallerData, RemoteCallerWithoutDataGetsNoDefaults) {
   DoorFixture f;
   f.door.session.dropFileGabbler = f.dir / "GABBLER1.DEF";

@@ -33,6 +33,7 @@ int runLocalSession(const TempDir& dir, const std::vector<std::string>& args) {
   o.args = args;
   o.env = caller::ansiTerminalEnvironment();
   o.env["GABBLER"] = dir.path();
+  o.env["GABBLER_SYSOP_CONSOLE"] = "1";
   o.workingDir = dir.path();
   o.rawTerminal = false;
   sysop.screen().utf8 = true;
@@ -122,12 +123,21 @@ TEST(DoorProcess, ConfigurationHeldByAnotherProgram) {
   files.close(held);
 }
 
+// Started like a BBS's door with port 0 and no caller data it could read, the door does not
+// take its caller for the sysop.
+TEST(DoorProcess, ALocalSessionWithoutCallerDataNeedsTheSysopsWord) {
+  TempDir dir;
+  test::install(dir, test::testConfiguration(dir.path()));
+  expectFatal(dir, {"/P0"}, {}, "GB0.LOG", "Username is undefined");
+  EXPECT_EQ(logLines(dir.read("GB0.LOG")).size(), 1u);
+}
+
 TEST(DoorProcess, ChecksLogIntoTheConfiguredLog) {
   TempDir dir;
   Configuration c = test::testConfiguration(dir.path());
   test::install(dir, c);
   std::filesystem::remove(dir / "CHATS.CHT");
-  expectFatal(dir, {"/N4"}, {}, "GB4.LOG",
+  expectFatal(dir, {"/N4", "/FAnn"}, {}, "GB4.LOG",
               dir.path() + "?.CHT Files NOT FOUND, use GBSETUP /R to generate them");
   EXPECT_FALSE(dir.exists("GABBLER.ERR"));
 }

@@ -222,6 +222,15 @@ TEST(Startup, InactivityRules) {
   EXPECT_EQ(runDoor(f, ""), 0);
   EXPECT_EQ(f.door.session.inactivityTimeout, -1);
   EXPECT_TRUE(contains(f.console.lines, bulletPrefix + "Timecheck & Inactivity timeout disabled"));
+
+  // A local session whose console may be a caller's keeps the remote caller's limits.
+  DoorFixture caller;
+  install(caller.dir, config);
+  caller.door.session.sysopConsole = false;
+  EXPECT_EQ(runDoor(caller, "/Fjohn /Lsmith"), 0);
+  EXPECT_EQ(caller.door.session.inactivityTimeout, 300);
+  EXPECT_FALSE(contains(caller.console.lines, bulletPrefix + "Timecheck & Inactivity timeout disabled"));
+  EXPECT_FALSE(contains(caller.console.lines, bulletPrefix + "Press ALT-I for Info on keys available for the Sysop"));
 }
 
 TEST(Startup, NamesAreCutToTwentyCharacters) {

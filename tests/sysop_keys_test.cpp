@@ -9,6 +9,7 @@
 #include "door/screen/menu_bar.hpp"
 #include "door/session/exit.hpp"
 #include "door/session/info_block.hpp"
+#include "door/session/local_console.hpp"
 #include "door/session/sysop_console.hpp"
 #include "door/session/sysop_keys.hpp"
 #include "tests/support/chat_room.hpp"
@@ -126,6 +127,56 @@ TEST(SysopKeys, OtherKeysDoNothing) {
   EXPECT_EQ(f.door.session.timeLeft, 3600);
   EXPECT_EQ(f.line.sent, "");
   EXPECT_TRUE(f.console.lines.empty());
+}
+
+// A console that may be the caller's own terminal (a local session a BBS started on a pseudo
+// terminal) answers no special key at all.
+TEST(SysopKeys, NoneWorkOnAConsoleThatIsNotTheSysops) {
+  for (uint8_t key : {scan::up, scan::down, scan::altI, scan::altR, scan::altJ, scan::altH, scan::altD}) {
+    Console f;
+    f.door.session.sysopConsole = false;
+    f.door.session.userPaged = true;
+    f.key(key);
+    EXPECT_EQ(f.door.session.timeLeft, 3600) << int(key);
+    EXPECT_FALSE(f.door.session.exitRequested) << int(key);
+    EXPECT_TRUE(f.door.session.userPaged) << int(key);
+    EXPECT_FALSE(f.door.session.localView) << int(key);
+    EXPECT_EQ(f.shell.interactiveRuns, 0) << int(key);
+    EXPECT_TRUE(f.shell.commands.empty()) << int(key);
+    EXPECT_EQ(f.line.dtrDrops, 0) << int(key);
+    EXPECT_TRUE(f.console.lines.empty()) << int(key);
+  }
+}
+
+// Whose console the door took: a terminal that is not the line is the sysop's in a remote
+// session; in a local session only when he says so.
+TEST(SysopConsole, IsTheSysopsOnlyWhenNoCallerCanSitAtIt) {
+  struct TerminalConsole : platform::FakeConsole {
+    int pollDescriptor() const override { return 0; }
+  };
+  const struct {
+    bool local, terminal;
+    const char* optIn;
+    bool sysops;
+  } cases[] = {
+      {false, true, nullptr, true},  {false, false, nullptr, false}, {true, true, nullptr, false},
+      {true, true, "0", false},      {true, true, "yes", false},     {true, true, "1", true},
+      {true, false, "1", false},
+  };
+  for (const auto& c : cases) {
+    Console f;
+    f.door.session.localMode = c.local;
+    f.environment.values.erase("GABBLER_SYSOP_CONSOLE");
+    if (c.optIn) f.environment.values["GABBLER_SYSOP_CONSOLE"] = c.optIn;
+    const bool terminal = c.terminal;
+    f.door.os.openLocalConsole = [terminal](int) -> std::unique_ptr<platform::Console> {
+      if (terminal) return std::make_unique<TerminalConsole>();
+      return std::make_unique<platform::FakeConsole>();
+    };
+    takeLocalConsole(f.door);
+    EXPECT_EQ(f.door.session.sysopConsole, c.sysops)
+        << c.local << c.terminal << (c.optIn ? c.optIn : "-");
+  }
 }
 
 TEST(ToggleView, AltDDoesNothingInALocalSession) {

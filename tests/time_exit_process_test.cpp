@@ -36,11 +36,12 @@ struct ConsoleDoor {
   Caller caller{24, 80};
 
   bool start(const TempDir& home, const std::vector<std::string>& args,
-             const std::string& program = "gabbler") {
+             const std::string& program = "gabbler", const std::map<std::string, std::string>& env = {}) {
     caller::StartOptions o;
     o.program = test::buildPath(program);
     o.args = args;
     o.env = caller::ansiTerminalEnvironment();
+    o.env.insert(env.begin(), env.end());
     o.env["GABBLER"] = home.path();
     o.env["GABBLER_COM1"] = line.slavePath();
     o.workingDir = home.path();
@@ -121,6 +122,7 @@ TEST(SysopShell, AltJHandsTheTerminalToAShellAndTakesItBack) {
   o.env["GABBLER"] = home.path();
   o.env["SHELL"] = "/bin/sh";
   o.env["PS1"] = "sysop$ ";
+  o.env["GABBLER_SYSOP_CONSOLE"] = "1";  // the sysop's own local session
   o.workingDir = home.path();
   o.rawTerminal = false;
   ASSERT_TRUE(sysop.start(o)) << sysop.error();
@@ -141,6 +143,108 @@ TEST(SysopShell, AltJHandsTheTerminalToAShellAndTakesItBack) {
   sysop.send(escape);
   EXPECT_EQ(sysop.waitExit(waitMs), 0);
   EXPECT_NE(home.read("GB1.LOG").find("User left Gabbler"), std::string::npos);
+}
+
+// A door started as a BBS daemon starts it in a local session (port 0 on the command line or
+// in the drop file): standard input, output and controlling terminal are one pseudo terminal,
+// and the caller sits at it. He types every sysop key sequence; none works.
+TEST(SysopShell, ACallerOnALocalSessionsTerminalReachesNoSysopKey) {
+  const struct {
+    const char* label;
+    bool doorSys;
+  } cases[] = {{"/P0 on the command line", false}, {"port 0 in DOOR.SYS", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir home;
+    installChats(home);
+    Caller bob(25, 80);
+    bob.screen().utf8 = true;
+    caller::StartOptions o;
+    o.program = test::buildPath("gabbler");
+    if (c.doorSys) {
+      home.write("DOOR.SYS", "BOB JONES\r\nCOM0\r\n0 BPS\r\n2\r\n1\r\n");
+      o.args = {"/N1", "/3" + (home / "DOOR.SYS")};
+    } else {
+      o.args = {"/P0", "/N1", "/FBob", "/LJones", "/T2"};
+    }
+    o.env = caller::ansiTerminalEnvironment();
+    o.env["GABBLER"] = home.path();
+    o.env["SHELL"] = "/bin/sh";
+    o.env["PS1"] = "sysop$ ";
+    o.workingDir = home.path();
+    o.rawTerminal = false;
+    ASSERT_TRUE(bob.start(o)) << bob.error();
+    ASSERT_TRUE(shows(bob, test::chatMenuPrompt));
+    EXPECT_FALSE(bob.screen().contains("ALT-I")) << bob.screen().dump();
+    ASSERT_TRUE(createChat(bob, home, 'A', "Weather"));
+    ASSERT_TRUE(shows(bob, "BOB JONES"));
+    const int bar = bob.screen().rows();
+    ASSERT_TRUE(bob.waitUntil([&](const caller::ScreenModel& s) { return s.rowTrimmed(bar).find("TIME:") != std::string::npos; },
+                              waitMs))
+        << bob.screen().dump();
+    const std::string timeBar = bob.screen().rowTrimmed(bar);
+    EXPECT_EQ(timeBar.find("ALT-D"), std::string::npos) << timeBar;
+
+    // ALT-J, ALT-I, ALT-D, cursor up (time), ALT-H (hang-up), ALT-R (back to the BBS) and
+    // cursor down twice (with two minutes left: logged off at once), each in one write as
+    // a terminal sends it.
+    for (const char* key : {"\x1bj", "\x1bi", "\x1b" "d", "\x1b[A", "\x1bh", "\x1br", "\x1b[B", "\x1b[B"}) {
+      bob.send(key);
+      usleep(150 * 1000);
+    }
+    bob.type("echo x$((6*7))\r");
+    bob.type("still here");
+    ASSERT_TRUE(shows(bob, "still here"));
+    EXPECT_FALSE(bob.screen().contains("x42")) << bob.screen().dump();
+    EXPECT_FALSE(bob.screen().contains("sysop$")) << bob.screen().dump();
+    EXPECT_FALSE(bob.screen().contains("Jump to Dos")) << bob.screen().dump();
+    EXPECT_FALSE(bob.screen().contains("out of time")) << bob.screen().dump();
+    EXPECT_EQ(bob.screen().rowTrimmed(bar), timeBar) << "the time did not change";
+    EXPECT_EQ(membersIn(home, 1), 1) << "still in the chat";
+
+    bob.hangUp();
+    EXPECT_EQ(bob.waitExit(waitMs), 0);
+    const std::string log = home.read("GB1.LOG");
+    EXPECT_NE(log.find("BOB JONES entered Gabbler"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sorry, but you're out of time"), std::string::npos) << log;
+  }
+}
+
+// A remote caller types the sysop's key sequences on his line: nothing happens there; the
+// same keys on the sysop's own terminal work.
+TEST(SysopShell, OnlyTheSysopsTerminalGivesTheShellNeverTheLine) {
+  TempDir home;
+  installChats(home);
+  ConsoleDoor ann;
+  ASSERT_TRUE(ann.start(home, test::remoteCallerArgs(2, "Ann", "Lee"), "gabbler",
+                        {{"SHELL", "/bin/sh"}, {"PS1", "sysop$ "}}));
+  ASSERT_TRUE(shows(ann.caller, test::chatMenuPrompt));
+  ASSERT_TRUE(createChat(ann.caller, home, 'A', "Weather"));
+  // In the chat ESC opens the caller's menu; its letters are the caller's commands.
+  for (const char* key : {"\x1bj", "\x1bh", "\x1br"}) {
+    ann.caller.send(key);
+    usleep(150 * 1000);
+    ann.caller.send("\x1b");
+    usleep(150 * 1000);
+  }
+  ann.caller.type("echo x$((6*7))\r");
+  EXPECT_FALSE(ann.sysop.screen().contains("x42")) << ann.sysop.screen().dump();
+  EXPECT_FALSE(ann.caller.screen().contains("x42")) << ann.caller.screen().dump();
+  EXPECT_FALSE(ann.caller.screen().contains("Shelling to DOS"));
+  EXPECT_FALSE(ann.sysop.screen().contains("sysop$"));
+  EXPECT_EQ(membersIn(home, 1), 1) << "still in the chat";
+
+  // The sysop's ALT-J: a shell on his terminal, while the caller reads that he is away.
+  ann.press(escape + "j");
+  ASSERT_TRUE(shows(ann.sysop, "sysop$"));
+  ASSERT_TRUE(shows(ann.caller, "Shelling to DOS"));
+  ann.sysop.type("echo x$((6*7))\r");
+  ASSERT_TRUE(shows(ann.sysop, "x42"));
+  EXPECT_FALSE(ann.caller.screen().contains("x42"));
+  ann.sysop.type("exit\r");
+  ASSERT_TRUE(shows(ann.caller, "Returned from Shell"));
+  ann.press(escape + "r");
+  EXPECT_EQ(ann.sysop.waitExit(waitMs), 0);
 }
 
 // ESC M O, the recipient's line and the text, each typed when its prompt is there.

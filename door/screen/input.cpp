@@ -105,7 +105,7 @@ void pollSysopKeyboard(Door& door) {
     return;
   }
   // The sysop's typing counts only while he sees the chat.
-  if (!s.localView) return;
+  if (!s.localView || !s.sysopConsole) return;
   if (!door.input.sysopTyping && windowOwnerMayChange(door)) switchTypist(door, true);
   answerPage(door);
   s.lastKey = local.key;

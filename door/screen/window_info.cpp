@@ -66,7 +66,8 @@ void drawLocalStatusBar(Door& door) {
     if (!s.pageReason.empty()) {
       text += " [" + s.pageReason + "]";
     } else {
-      text += " [ALT-D,H,I,J,R] [CRSR UP/DW] ";
+      // The keys are offered only where they work.
+      text += s.sysopConsole ? " [ALT-D,H,I,J,R] [CRSR UP/DW] " : " ";
       if (s.userPaged) text += " [PAGE]";
     }
     if (s.spyMode) text += " [SPY] ";

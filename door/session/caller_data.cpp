@@ -4,6 +4,7 @@
 
 #include "common/text.hpp"
 #include "door/download/limits.hpp"
+#include "door/session/local_console.hpp"
 #include "door/session/log.hpp"
 #include "door/session/numbers.hpp"
 #include "door/session/text_file.hpp"
@@ -163,9 +164,13 @@ void readCallerData(Door& door) {
     printBulletLine(door, "No Userdatafile (gabbler1.def, dorinfo1.def...) found");
   deriveName(door, nameText);
 
-  // The sysop at his own console, with nothing to tell who he is.
+  // The sysop at his own console, with nothing to tell who he is. Without his word for it
+  // the door may be a BBS's caller on a misread drop file: no sysop level for him.
   const bool local = s.commPort == 0 || s.commSpeed == 0;
-  if (local && s.firstName.empty() && s.lastName.empty()) {
+  const bool nameless = s.firstName.empty() && s.lastName.empty();
+  if (local && nameless && !sysopOptedIn(door))
+    printBulletLine(door, "Local session without caller data: set GABBLER_SYSOP_CONSOLE=1 at the console");
+  if (local && nameless && sysopOptedIn(door)) {
     s.firstName = "The";
     s.lastName = "Sysop";
     s.city = "Local Terminal";

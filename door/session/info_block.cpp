@@ -34,7 +34,7 @@ void showInfoBlock(Door& door) {
   }
   if (c.messageWritingAllowed == 1) printBulletLine(door, "Msgs posted: " + decimal(s.messagesPosted));
   printBulletLine(door, separator);
-  printBulletLine(door, "Press ALT-I for Info on keys available for the Sysop");
+  if (s.sysopConsole) printBulletLine(door, "Press ALT-I for Info on keys available for the Sysop");
   if (c.holidayMode == 1) {
     printPlainLine(door, "> Sysop on Holiday is ON, use GBSETUP to turn it OFF.");
   }

@@ -3,13 +3,19 @@
 #include <algorithm>
 
 #include "platform/console.hpp"
+#include "platform/environment.hpp"
 #include "platform/line.hpp"
 
 namespace gabbler {
 
+bool sysopOptedIn(Door& door) {
+  return door.os.environment->get("GABBLER_SYSOP_CONSOLE").value_or("") == "1";
+}
+
 void takeLocalConsole(Door& door) {
   DoorPlatform& os = door.os;
   if (!os.openLocalConsole) return;
+  door.session.sysopConsole = false;
   int lineDescriptor = door.session.localMode ? -1 : os.line->pollDescriptor();
   std::unique_ptr<platform::Console> console = os.openLocalConsole(lineDescriptor);
   if (!console) return;
@@ -26,6 +32,10 @@ void takeLocalConsole(Door& door) {
   os.ownedConsole = std::move(console);
   os.console = os.ownedConsole.get();
   door.session.localRows = int16_t(std::clamp(os.console->rows(), 1, 999));
+  // A terminal that is not the line belongs to whoever runs the machine; in a local session
+  // the terminal is all there is, and a BBS's caller may be sitting at it.
+  const bool terminal = os.console->pollDescriptor() >= 0;
+  door.session.sysopConsole = terminal && (!door.session.localMode || sysopOptedIn(door));
 }
 
 }  // namespace gabbler

@@ -25,6 +25,11 @@ struct SessionState {
   int16_t localRows = 25;
   int16_t localColumns = 80;        // "/W"
   bool localView = false;
+  // The local console belongs to the sysop: only then do the special keys (time, view,
+  // hang-up, return to the BBS, the shell) work. A remote session's own terminal that is not
+  // the line, or a local session the sysop opted into (GABBLER_SYSOP_CONSOLE=1). A door a BBS
+  // starts on a pseudo terminal with port or speed 0 is a caller's, whatever its drop file says.
+  bool sysopConsole = false;
   bool timeFrozen = false;          // "/("
   bool downloadsOff = false;        // "/)"
   bool pageShellOff = false;        // "/="

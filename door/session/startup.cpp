@@ -57,7 +57,9 @@ void startDoor(Door& door, const std::string& commandTail) {
   if (c.macrosEnabled == 1) loadMacros(door);
 
   if (c.inactivityTimeout == -1) {
-    if (s.localMode)
+    // Only the sysop at his own console goes without limits; a caller's local session keeps
+    // the remote caller's rule.
+    if (s.localMode && s.sysopConsole)
       printBulletLine(door, "Timecheck & Inactivity timeout disabled");
     else
       c.inactivityTimeout = 300;

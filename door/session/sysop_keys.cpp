@@ -72,6 +72,9 @@ void shellToDos(Door& door) {
 
 void sysopKey(Door& door, const std::string& key) {
   if (key.size() != 2 || key[0] != '\0') return;
+  // A console that may be the caller's own terminal gives him none of these: no shell, no
+  // time, no hang-up, not even the end of his own page.
+  if (!door.session.sysopConsole) return;
   endWaitingPage(door);
   SessionState& s = door.session;
   switch (static_cast<uint8_t>(key[1])) {

@@ -63,6 +63,7 @@ struct ChatMember {
     c.maxUsersPerChat = 16;
     SessionState& s = door.session;
     s.homeDir = dir;
+    s.sysopConsole = true;  // the fake console stands for the sysop's own keyboard
     s.logFileName = dir + "GABBLER" + std::to_string(lineNumber) + ".LOG";
     s.firstName = first;
     s.lastName = last;

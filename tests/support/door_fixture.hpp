@@ -33,7 +33,10 @@ struct DoorFixture {
     door.config.bbsName = "Test BBS";
     door.session.homeDir = dir.path();
     environment.values["GABBLER"] = dir.path();
+    environment.values["GABBLER_SYSOP_CONSOLE"] = "1";
     door.session.sessionStartTick = door.session.lastActivityTick = clock.ticks();
+    // The fake console stands for the sysop's own keyboard.
+    door.session.sysopConsole = true;
   }
 };
 
