@@ -24,6 +24,26 @@ std::string bbsTypeName(int16_t type) {
   }
 }
 
+constexpr size_t boxWidth = 77;
+
+// A row naming a path: the path loses its middle to "..." when the row would break the box.
+std::string pathRow(const std::string& before, const std::string& path, const std::string& after = "") {
+  const size_t fixed = before.size() + after.size();
+  if (fixed + path.size() <= boxWidth) return before + path + after;
+  const size_t room = fixed + 3 < boxWidth ? boxWidth - fixed - 3 : 0;
+  const size_t head = room / 2, tail = room - head;
+  return before + path.substr(0, head) + "..." + path.substr(path.size() - tail) + after;
+}
+
+// A tune path ending in "/" is a directory of tunes; otherwise a name with a dot in its last
+// part is one tune file (the door's rule at start-up).
+bool tunePathExists(Setup& s, const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string last = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (!endsWith(path, "/") && last.find('.') != std::string::npos) return s.os.files->fileExists(path);
+  return s.os.files->directoryExists(path);
+}
+
 void warnMissing(Setup& s, std::vector<std::string>& out, const std::string& dir,
                  const std::string& what) {
   if (dir.empty() || s.os.files->directoryExists(dir)) return;
@@ -82,13 +102,13 @@ std::vector<std::string> summaryRows(const Setup& s, int macros) {
       " SysopLevel=" + decimal(c.sysopLevel) + "  PrivateMsgs=" + decimal(c.levelPrivateOneLiner) +
           "  SaveMsgs=" + decimal(c.levelSaveMessage),
       levels2,
-      remoteAccess ? " ForceShell = " + c.forceShellCommand : " GABBLER var set to " + s.homeDir,
+      remoteAccess ? pathRow(" ForceShell = ", c.forceShellCommand) : pathRow(" GABBLER var set to ", s.homeDir),
       " Paging " + c.sysopName + " is " + enabled(c.pagingAllowed) + ", Multiple textcolors is " +
           (c.multiColor == 1 ? "on" : "off"),
-      " .CHT Files are in " + c.exchangeDir + " containing " + decimal(size.files) +
-          " files using " + decimal(size.bytes) + " bytes",
-      " Logfile is " + c.logFile + ", style is " + (c.logMode == 2 ? "RA-Expanded" : "Frontdoor"),
-      " Tempfiles stored in " + c.tempDir,
+      pathRow(" .CHT Files are in ", c.exchangeDir,
+              " containing " + decimal(size.files) + " files using " + decimal(size.bytes) + " bytes"),
+      pathRow(" Logfile is ", c.logFile, std::string(", style is ") + (c.logMode == 2 ? "RA-Expanded" : "Frontdoor")),
+      pathRow(" Tempfiles stored in ", c.tempDir),
       " " + decimal(c.chatsToSelect) + " chats and " + decimal(c.maxChatters) +
           " users are current limits",
       bbs,
@@ -105,6 +125,11 @@ std::vector<std::string> summaryWarnings(Setup& s) {
   warnMissing(s, out, c.statsDir, "Directory for GBSTAT.DAT");
   if (c.messageWritingAllowed == 1 && c.messageBaseType == 1)
     warnMissing(s, out, c.messageBasePath, "Messagebase directory");
+  if (c.pagingAllowed == 1 && !tunePathExists(s, c.pageTunePath)) {
+    // Every door would end at start-up with "... NOT FOUND, use GBSETUP".
+    out.push_back("");
+    out.push_back(" ! Page tune " + c.pageTunePath + " not found, doors will not start");
+  }
   if (c.sysopName.empty()) out.push_back(" ! SysopName not defined");
   if (s.commandLine.shareCheck && !s.os.files->locksWork(c.exchangeDir)) {
     out.push_back("");
@@ -139,7 +164,7 @@ void runExit(Setup& s) {
                attribute(colour::white, colour::black));
   printMessage(s, boxTop(77), box);
   for (const std::string& row : summaryRows(s, macros))
-    printMessage(s, char(179) + padRight(row, 77) + char(179), box);
+    printMessage(s, char(179) + padRight(cut(row, boxWidth), boxWidth) + char(179), box);
   printMessage(s, boxBottom(77), box);
   printMessage(s, " Use GBSETUP /R to Regenerate CHT Files, /? For this screen, /N No Sharecheck  ");
   printMessage(s, "             /Sfilename to generate statsfile");

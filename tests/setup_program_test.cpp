@@ -2,6 +2,9 @@
 // with exact output lines, exit statuses and the bytes it leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "common/text.hpp"
 #include "platform/console.hpp"
 #include "platform/posix_files.hpp"
@@ -15,6 +18,12 @@ namespace {
 using test::TempDir;
 
 std::string utf8(const std::string& cp437) { return platform::cp437ToUtf8(cp437); }
+// Characters on the screen: UTF-8 continuation bytes take no column of their own.
+size_t columns(const std::string& utf8Text) {
+  size_t n = 0;
+  for (char ch : utf8Text) n += (uint8_t(ch) & 0xC0) != 0x80;
+  return n;
+}
 std::string bulletLine(const std::string& text) { return utf8(std::string(1, char(254)) + text); }
 const std::string detection = bulletLine(" DOS Time-Slicing support detected and used");
 
@@ -142,7 +151,9 @@ TEST(SetupProgram, SummaryShowsTheSettingsAndWritesNothing) {
       row(" PrivateChat=0"),
       row(" GABBLER var set to " + d),
       row(" Paging  is disabled, Multiple textcolors is off"),
-      row(" .CHT Files are in " + d + " containing 6 files using 1386 bytes"),
+      // 80 characters with the whole path: 19 of them are kept around "...".
+      row(" .CHT Files are in " + d.substr(0, 9) + "..." + d.substr(d.size() - 10) +
+          " containing 6 files using 1386 bytes"),
       row(" Logfile is RA.LOG, style is Frontdoor"),
       row(" Tempfiles stored in " + d + "TEMP/"),
       row(" 1 chats and 2 users are current limits"),
@@ -158,6 +169,48 @@ TEST(SetupProgram, SummaryShowsTheSettingsAndWritesNothing) {
   EXPECT_EQ(outputLines(r.output), expected);
   EXPECT_EQ(home.read("GABBLER.DAT"), before);
   EXPECT_FALSE(home.exists("CHATS.CHT"));
+}
+
+// Long paths lose their middle so that every row stays inside the box's frame; paging with
+// a tune that is not there is warned about.
+TEST(SetupProgram, SummaryRowsFitTheBoxAndAMissingTuneIsNamed) {
+  TempDir home;
+  Configuration c = installed(home);
+  const std::string longDir = home / (std::string(70, 'x') + "/");
+  std::filesystem::create_directories(longDir);
+  c.exchangeDir = longDir;
+  c.tempDir = longDir;
+  c.logFile = longDir + "GABBLER.LOG";
+  c.pagingAllowed = 1;
+  c.pageTunePath = home / "TUNES/GABBLER.RAM";
+  platform::PosixFiles files;
+  ASSERT_EQ(writeConfiguration(files, home.path(), c), 0);
+  const test::RunResult r = gbsetup(home, {"/?"});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> lines = outputLines(r.output);
+  bool chtRow = false;
+  for (const std::string& line : lines) {
+    // The box's rows, and the lines below it but for the warnings, which name whole paths.
+    if (line.rfind("\xE2\x94", 0) == 0) {
+      EXPECT_EQ(columns(line), 79u) << line;
+    } else if (line.rfind(" ! ", 0) != 0) {
+      EXPECT_LE(columns(line), 79u) << line;
+    }
+    if (line.find(".CHT Files are in ") != std::string::npos) {
+      chtRow = true;
+      EXPECT_NE(line.find("..."), std::string::npos) << line;
+      EXPECT_NE(line.find("/ containing 6 files using 1386 bytes"), std::string::npos) << line;
+      EXPECT_EQ(columns(line), 79u) << line;
+    }
+  }
+  EXPECT_TRUE(chtRow);
+  const std::string warning = " ! Page tune " + c.pageTunePath + " not found, doors will not start";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), warning), lines.end()) << r.output;
+
+  // The tune there: no warning.
+  home.write("TUNES/GABBLER.RAM", "TONE 440 60\r\n");
+  const std::vector<std::string> again = outputLines(gbsetup(home, {"/?"}).output);
+  EXPECT_EQ(std::find(again.begin(), again.end(), warning), again.end());
 }
 
 TEST(SetupProgram, EndsByFailureWithTheirMessages) {

@@ -77,7 +77,7 @@ std::vector<CodeCase> codeTable() {
       {20, esc("[0m"), bytes({22, 1, 3}), "", 3, 0, 5, 10},
       {50, esc("[7;37;42m"), bytes({22, 1, 47}), "", 15, 2, 5, 10},
       {51, esc("[7;37;44m"), bytes({22, 1, 31}), "", 15, 1, 5, 10},
-      {23, esc("[2J"), "\f", "\f", 7, 0, 1, 1},
+      {23, esc("[2J") + esc("[H"), "\f", "\f", 7, 0, 1, 1},
       {24, esc("[K"), bytes({22, 7}), "", 7, 0, 5, 10},
       {25, esc("[D"), bytes({22, 5}), "\b", 7, 0, 5, 9},
       {26, esc("[0;32m") + sep79 + crlf, bytes({22, 1, 2, 25, 0xC4, 79}) + crlf, sep79 + crlf, 7,
@@ -261,7 +261,7 @@ TEST_F(TerminalTest, PrintLineOnTheLastLineOutsideAChatClearsAndGoesOnAtTheTop) 
     f.console.write(10, 1, "old", 7);
     cursorAt(24, 1);
     printLine(door, "text");
-    const std::string clear = mode == ansi ? esc("[2J") : "\f";
+    const std::string clear = mode == ansi ? esc("[2J") + esc("[H") : "\f";
     EXPECT_EQ(line.sent, clear + "text" + crlf) << "mode " << mode;
     expectCursor(2, 1);
     EXPECT_EQ(f.console.rowText(1).substr(0, 5), "text ");

@@ -52,7 +52,8 @@ RemoteBytes ansiBytes(const Door& door, int code) {
     case colour::whiteOnGreen: return {e + "[7;37;42m"};
     case colour::whiteOnBlue: return {e + "[7;37;44m"};
     case colour::normalCyan: return {e + "[0m"};
-    case control::clearScreen: return {e + "[2J"};
+    // ANSI-BBS terminals home the cursor on a clear; xterm-family ones do not.
+    case control::clearScreen: return {e + "[2J" + e + "[H"};
     case control::clearToEndOfLine: return {e + "[K"};
     case control::cursorLeft: return {e + "[D"};
     case control::eraseLeft: return {"\b \b"};

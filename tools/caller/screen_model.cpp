@@ -377,7 +377,11 @@ void ScreenModel::csiFinal(uint8_t b) {
         for (int r = 1; r < p.row; ++r) eraseCells(r, 1, columns_);
         eraseCells(p.row, 1, p.column);
       } else {
-        clearScreen();  // ANSI.SYS and BBS terminals home the cursor too
+        if (homeOnClear) {
+          clearScreen();  // ANSI.SYS and BBS terminals home the cursor too
+        } else {
+          for (int r = 1; r <= rows_; ++r) eraseCells(r, 1, columns_);
+        }
       }
       break;
     }

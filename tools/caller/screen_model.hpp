@@ -46,6 +46,9 @@ class ScreenModel {
   bool decodeAnsi = true;
   bool decodeAvatar = true;
   bool utf8 = false;
+  // "ESC[2J" homes the cursor as ANSI-BBS terminals do; off, it leaves the cursor where it
+  // was, as xterm-family terminals (xterm, tmux, GNOME Terminal, PuTTY) do.
+  bool homeOnClear = true;
 
   // Decodes more output; sequences may be split anywhere between calls.
   void feed(std::string_view bytes);
