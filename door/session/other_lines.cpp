@@ -85,9 +85,9 @@ bool act(Door& door, NodeAction action) {
   }
   const std::string answer = readLine(door, "Users BBSLine : ", lineFieldLength, zone::digits, row);
   if (s.exitRequested) return false;
-  const int64_t line = numberPrefix(answer);
+  const int line = int(std::min<int64_t>(numberPrefix(answer), 99999));
   if (line <= 0) return true;
-  const UserOnLine u = readUserOnLine(door, int(std::min<int64_t>(line, 99999)));
+  const UserOnLine u = readUserOnLine(door, line);
   std::string status;
   bool refused = true;
   if (!u.present) {
@@ -103,7 +103,7 @@ bool act(Door& door, NodeAction action) {
       message = readLine(door, "Message : ", messageLength, zone::text, row + 1);
       if (s.exitRequested) return false;
     }
-    status = deliveryStatus(door, deliverNodeMessage(door, int(line), action, message), action, u.name);
+    status = deliveryStatus(door, deliverNodeMessage(door, line, action, message), action, u.name);
   }
   printAt(door, t.cursorRow + 1, 1, "");
   printLine(door, refused ? "" : reactionText);
