@@ -47,6 +47,7 @@ enum OpenFlags : unsigned {
   createFile = 1,     // create when missing
   truncateFile = 2,   // empty an existing file
   appendOnly = 4,     // every write goes to the end
+  createNew = 8,      // create; fileExists when the name is taken already
 };
 
 using Handle = int;

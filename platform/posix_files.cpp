@@ -120,6 +120,7 @@ int PosixFiles::open(const std::string& path, Access access, Share share, unsign
   int oflags = O_CLOEXEC | O_RDWR;
   if (flags & createFile) oflags |= O_CREAT;
   if (flags & appendOnly) oflags |= O_APPEND;
+  if (flags & createNew) oflags |= O_CREAT | O_EXCL;
   int fd = ::open(path.c_str(), oflags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // Not writable by us: a read-only open of someone else's file can still proceed.

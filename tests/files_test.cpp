@@ -213,6 +213,18 @@ TEST(Files, AppendGoesToTheEnd) {
   EXPECT_EQ(dir.read("LOG"), "one\r\ntwo\r\n");
 }
 
+TEST(Files, CreateNewNeverTakesAnExistingName) {
+  TempDir dir;
+  PosixFiles files;
+  Handle h;
+  ASSERT_EQ(files.open(dir / "NODE2.RA", Access::write, Share::denyAll, createNew, h), 0);
+  ASSERT_EQ(files.write(h, 0, "first", 5), 0);
+  files.close(h);
+  EXPECT_EQ(files.open(dir / "NODE2.RA", Access::write, Share::denyAll, createNew, h), dosError::fileExists);
+  EXPECT_EQ(h, noHandle);
+  EXPECT_EQ(dir.read("NODE2.RA"), "first");
+}
+
 TEST(Files, ResolveFindsOtherCase) {
   TempDir dir;
   dir.write("door.sys", "x");

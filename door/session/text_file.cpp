@@ -1,5 +1,13 @@
 #include "door/session/text_file.hpp"
 
+#include <algorithm>
+
+#include "common/text.hpp"
+#include "door/screen/input.hpp"
+#include "door/screen/status.hpp"
+#include "door/screen/terminal.hpp"
+#include "door/screen/windows.hpp"
+#include "door/session/log.hpp"
 #include "platform/files.hpp"
 
 namespace gabbler {
@@ -53,6 +61,134 @@ std::string printableText(std::string text) {
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 32) c = ' ';
   return text;
+}
+
+namespace {
+
+constexpr size_t headerWidth = 79;
+constexpr size_t shownWidth = 79;  // a longer line would wrap and spoil the page count
+const std::string raCode = std::string(1, char(11)) + "]";
+
+// Replaces each `code` and the one character after it by `text`.
+std::string replaceCode(std::string line, const std::string& code, const std::string& text) {
+  for (size_t at = line.find(code); at != std::string::npos; at = line.find(code, at + text.size()))
+    line.replace(at, std::min(code.size() + 1, line.size() - at), text);
+  return line;
+}
+
+// "/MESSAGE," + name + "," + line + "/" as "Message from <name> on line <line>".
+std::string superBbsSender(const std::string& line, size_t marker) {
+  std::string rest = line.substr(marker + 9);
+  const size_t slash = rest.rfind('/');
+  if (slash != std::string::npos) rest.erase(slash);
+  const size_t comma = rest.rfind(',');
+  if (comma == std::string::npos) return "Message from " + rest;
+  return "Message from " + rest.substr(0, comma) + " on line " + rest.substr(comma + 1);
+}
+
+std::string header(const Door& door) {
+  const std::string left = std::string("Gabbler ") + versionText;
+  const std::string right = "   " + door.config.bbsName;
+  if (left.size() + right.size() >= headerWidth) return cut(left + right, headerWidth);
+  return left + std::string(headerWidth - left.size() - right.size(), ' ') + right;
+}
+
+void showHeader(Door& door) {
+  clearScreen(door);
+  printLine(door, header(door));
+}
+
+// The page's last line; true when the caller wants more.
+bool pageEnd(Door& door, bool more) {
+  printText(door, std::string(more ? "Press [ENTER] to continue  " : "Press [ENTER] when finished") +
+                      std::string(39, ' ') + "[ESC] to Exit");
+  while (true) {
+    const std::string key = waitKey(door);
+    if (door.session.exitRequested || key == std::string(1, escapeKey)) return false;
+    if (key == std::string(1, enterKey)) return true;
+  }
+}
+
+}  // namespace
+
+std::string viewerLine(const Door& door, const std::string& line, bool& endsSession) {
+  endsSession = false;
+  std::string out = line;
+  if (door.config.bbsType == 4) {
+    if (const size_t marker = out.find("/MESSAGE,"); marker != std::string::npos) {
+      out = superBbsSender(out, marker);
+    } else if (out.find("/END/") != std::string::npos) {
+      out.clear();
+    } else if (out.find("/DOWN") != std::string::npos) {
+      endsSession = true;
+      return "";
+    }
+  } else if (door.config.bbsType == 1) {
+    out = replaceCode(out, raCode + "497", "There is a message for you from ");
+    out = replaceCode(out, raCode + "496", "on node ");
+    if (out.find(raCode) != std::string::npos) out.clear();
+    // An empty command would match every line.
+    const std::string& force = door.config.forceShellCommand;
+    if (!force.empty() && out.find(force) != std::string::npos)
+      out = "Another Chatter forced you into Gabbler";
+  }
+  return printableText(out);
+}
+
+void showTextFile(Door& door) {
+  SessionState& s = door.session;
+  platform::Files& files = *door.os.files;
+  const bool nodeMessage = s.fileToShow != s.homeDir + "CHATINFO.TXT";
+  if (s.showingMessage) return;
+  if (nodeMessage && s.ownNodeFileStuck) {
+    s.messageWaiting = false;
+    return;
+  }
+  const std::string path = files.resolve(s.fileToShow);
+  if (!files.fileExists(path)) {
+    showStatus(door, "File not found");
+    writeLog(door, "File not found  (" + path + ")");
+    s.messageWaiting = false;
+    return;
+  }
+  const bool chatShown = s.inChat && door.windows.chatScreenUp;
+  door.windows.chatScreenUp = false;
+  s.showingMessage = true;
+  showHeader(door);
+
+  const int pageLines = std::max(1, s.userScreenLines - 4);
+  int shown = 0;
+  bool stopped = false;
+  forEachTextLine(door, path, [&](const std::string& raw) {
+    if (shown >= pageLines) {
+      if (!pageEnd(door, true)) {
+        stopped = true;
+        return false;
+      }
+      showHeader(door);
+      shown = 0;
+    }
+    bool down = false;
+    const std::string line = viewerLine(door, raw, down);
+    if (down) {
+      s.exitRequested = true;
+      showLocal(door, "/DOWN found in TOLINE" + s.lineText + " file, forced exit");
+      stopped = true;
+      return false;
+    }
+    printLine(door, cut(line, shownWidth));
+    ++shown;
+    return true;
+  });
+  if (!stopped && !s.exitRequested) pageEnd(door, false);
+
+  if (nodeMessage) {
+    s.messageWaiting = false;
+    // Left in place it would be shown again and again: node messages are given up.
+    if (files.remove(path) != 0) s.ownNodeFileStuck = true;
+  }
+  if (chatShown) redrawScreen(door);
+  s.showingMessage = false;
 }
 
 }  // namespace gabbler

@@ -1,5 +1,6 @@
 // Line-by-line reading of the text files other programs write (drop files, control
-// files). Whatever a file holds, a reader gets bounded lines and bounded memory.
+// files, node messages), and the viewer that shows node messages and the help file.
+// Whatever a file holds, a reader gets bounded lines and bounded memory.
 #pragma once
 
 #include <cstddef>
@@ -22,5 +23,13 @@ int forEachTextLine(Door& door, const std::string& path,
 // Replaces control characters (codes below 32) by blanks: texts from binary records and
 // drop files go to the log, the local screen and other callers' terminals.
 std::string printableText(std::string text);
+
+// Shows the file named by door.session.fileToShow (node messages, CHATINFO.TXT) page by
+// page, deleting a node message once shown; the chat screen is left meanwhile and redrawn
+// afterwards.
+void showTextFile(Door& door);
+// One line of a node message as the caller reads it: the BBS's codes rewritten, control
+// characters blank. Sets `endsSession` for a SuperBBS "/DOWN" line (which is not shown).
+std::string viewerLine(const Door& door, const std::string& line, bool& endsSession);
 
 }  // namespace gabbler

@@ -6,6 +6,7 @@
 
 #include "common/configuration.hpp"
 #include "platform/posix_files.hpp"
+#include "tools/demo/chat_info_text.hpp"
 
 int main(int argc, char** argv) {
   using namespace gabbler;
@@ -32,5 +33,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("Demo configuration written to %sGABBLER.DAT\n", home.c_str());
+  // The help file, unless the sysop wrote his own.
+  platform::Handle h = platform::noHandle;
+  if (files.open(home + "CHATINFO.TXT", platform::Access::write, platform::Share::denyAll,
+                 platform::createNew, h) == 0) {
+    const std::string text = demo::chatInfoText;
+    files.write(h, 0, text.data(), text.size());
+    files.close(h);
+  }
   return 0;
 }
