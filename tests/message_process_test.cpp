@@ -46,7 +46,11 @@ TEST(MessageProcess, ASavedWindowReachesTheBaseAndTheStatisticsAndTheirExport) {
   ASSERT_TRUE(test::shows(*ann, "Subject of message: "));
   ann->type("Greetings\r");
   ASSERT_TRUE(test::shows(*ann, "Message saved"));
-  EXPECT_FALSE(ann->screen().contains("Hello sysop, nice board"));  // the window was emptied
+  // The window was emptied.
+  EXPECT_TRUE(ann->waitUntil(
+      [](const caller::ScreenModel& screen) { return !screen.contains("Hello sysop, nice board"); },
+      test::processWaitMs))
+      << ann->screen().dump();
 
   const std::string header = home.read("MSGBASE/MSGHDR.BBS");
   ASSERT_EQ(header.size(), 187u);
@@ -54,7 +58,7 @@ TEST(MessageProcess, ASavedWindowReachesTheBaseAndTheStatisticsAndTheirExport) {
   EXPECT_EQ(getI16(h), 1);
   EXPECT_EQ(h[26], 5);
   EXPECT_EQ(header.substr(42, 10), "\x09Sam Sysop");
-  EXPECT_EQ(header.substr(78, 8), "\x07" "Ann Lee");
+  EXPECT_EQ(header.substr(78, 8), "\x07" "ANN LEE");  // the command line comes in capitals
   EXPECT_EQ(header.substr(114, 10), "\x09Greetings");
   const std::string text = home.read("MSGBASE/MSGTXT.BBS");
   ASSERT_EQ(text.size(), 256u);

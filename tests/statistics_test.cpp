@@ -279,7 +279,7 @@ TEST(StatisticsViewer, JulyShowsMarchToOctoberWithTotalsAndScrolls) {
   const auto cells = [](const std::vector<int64_t>& months, int64_t total) {
     std::string out;
     for (int64_t v : months) out += statisticsCell(v, 7);
-    return out + statisticsCell(total, 8);
+    return out + " " + statisticsCell(total, 8);  // column 71 stays blank
   };
   f.script
       .check([&] {

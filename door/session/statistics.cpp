@@ -18,7 +18,7 @@ using namespace platform;
 namespace {
 
 constexpr int32_t retryTicks = 91;   // about five seconds
-constexpr int maxAttempts = 200;     // bounds the loop on a clock that does not move
+constexpr int maxAttempts = 1000;    // bounds the loop on a clock that does not move
 
 SessionFigures sessionFigures(Door& door) {
   const SessionState& s = door.session;
