@@ -186,13 +186,26 @@ TEST(HudsonMessage, AnEmptyBaseGetsItsFirstMessage) {
   EXPECT_EQ(b.dir.read("MSGINFO.BBS"), msgInfo(0, 1, 1, 3, 1));  // lowMsg stays for the BBS
 }
 
+// As a read-only file system or read-only files answer an open for writing.
+struct ReadOnlyFiles : PosixFiles {
+  int open(const std::string& path, Access access, Share share, unsigned flags,
+           Handle& handle) override {
+    if (access != Access::read) return dosError::accessDenied;
+    return PosixFiles::open(path, access, share, flags, handle);
+  }
+};
+
 TEST(HudsonMessage, AReadOnlyBaseCannotBeOpened) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   Base b;
-  for (const char* n : baseNames) ::chmod((b.dir / n).c_str(), 0444);
   const auto before = b.snapshot();
-  EXPECT_EQ(b.append(message({"text"})), hudsonResult::cannotOpen);
+  ReadOnlyFiles readOnly;
+  EXPECT_EQ(b.append(message({"text"}), &readOnly), hudsonResult::cannotOpen);
   EXPECT_EQ(b.snapshot(), before);
+  if (geteuid() != 0) {  // root writes read-only files
+    for (const char* n : baseNames) ::chmod((b.dir / n).c_str(), 0444);
+    EXPECT_EQ(b.append(message({"text"})), hudsonResult::cannotOpen);
+    EXPECT_EQ(b.snapshot(), before);
+  }
 }
 
 // Fails the Nth write of the message (1 = the text blocks ... 5 = MSGINFO.BBS); with
