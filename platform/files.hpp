@@ -74,6 +74,9 @@ class Files {
   virtual int unlock(Handle handle, int64_t position, int64_t length) = 0;
   // Current size of an open file, -1 on error.
   virtual int64_t size(Handle handle) = 0;
+  // Cuts (or extends) an open file to `length` bytes, as DOS does with a write of zero
+  // bytes at that position; for taking back an append that failed half-way.
+  virtual int setSize(Handle handle, int64_t length) = 0;
 
   // --- names ---
   virtual bool fileExists(const std::string& path) = 0;       // a regular file

@@ -240,6 +240,15 @@ int64_t PosixFiles::size(Handle handle) {
   return int64_t(st.st_size);
 }
 
+int PosixFiles::setSize(Handle handle, int64_t length) {
+  if (handle < 0) return dosError::invalidHandle;
+  if (length < 0) return dosError::generalFailure;
+  while (ftruncate(handle, off_t(length)) != 0) {
+    if (errno != EINTR) return errno == EIO ? dosError::writeFault : dosErrorFromErrno(errno);
+  }
+  return dosError::none;
+}
+
 bool PosixFiles::fileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

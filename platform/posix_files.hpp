@@ -15,6 +15,7 @@ class PosixFiles : public Files {
   int lock(Handle handle, int64_t position, int64_t length) override;
   int unlock(Handle handle, int64_t position, int64_t length) override;
   int64_t size(Handle handle) override;
+  int setSize(Handle handle, int64_t length) override;
 
   bool fileExists(const std::string& path) override;
   bool directoryExists(const std::string& path) override;

@@ -161,9 +161,10 @@ TEST(FossilMode, WithoutAConnectionThePortMustBeMapped) {
     EXPECT_THROW(openComm(f.door), DoorExit);
     const std::string fatal = port == 1 ? "! Invalid Comport (COM1) specified"
                                         : "! Internal serials can use only standard COM1-4";
+    // The fatal stop leaves through exitDoor, which still counts the session.
     EXPECT_EQ(f.console.lines,
               (std::vector<std::string>{bullet + "Fossil not detected, using internal serial routines",
-                                        fatal}));
+                                        fatal, bullet + "Updating Statistics"}));
   }
   close(devNull);
 }

@@ -246,12 +246,19 @@ TEST(SetupProgram, EndsByFailureWithTheirMessages) {
   }
 }
 
-TEST(SetupProgram, StatisticsSayTheyAreNotAvailableYet) {
+TEST(SetupProgram, StatisticsExportWritesTheFileOrSaysWhyNot) {
   TempDir home;
   installed(home);
-  const test::RunResult r = gbsetup(home, {"/Sstats.txt"});
+  const std::string file = home / "Stats.txt";
+  const test::RunResult r = gbsetup(home, {"/S" + file});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(outputLines(r.output).back(), bulletLine(" The statistics viewer is not available yet"));
+  EXPECT_EQ(outputLines(r.output).back(), "Statisticsfile written to " + file);
+  EXPECT_EQ(home.read("Stats.txt").size(), size_t(47 * 2 + 2 * (16 + 60) + 2 * 79 + 42 * (16 + 60)));
+
+  const test::RunResult none = gbsetup(home, {"/S"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(outputLines(none.output).back(),
+            "No file name after /S, nothing exported (GBSETUP /Sfilename)");
 }
 
 TEST(SetupCommandLine, OptionsInAnyCaseAndTheirPrecedence) {

@@ -110,6 +110,8 @@ struct SessionState {
   int16_t exitReason = 0;           // 0 normal, 13 inactivity, 14 out of time, 15 carrier lost
   bool abruptExit = false;
   int32_t sessionKb = 0;
+  int32_t sessionFiles = 0;         // files downloaded in this call
+  int32_t sessionMessages = 0;      // messages saved from the window in this call
   int16_t inactivityTimeout = 300;  // the session's copy, after "/." and the remote rule
 
   // --- control files ---
