@@ -168,9 +168,13 @@ std::string statusRow(const std::string& text) {
   return vertical + (" " + text + std::string(76 - text.size(), ' ')) + vertical;
 }
 
-// The summary's line about the exchange files.
+// The summary's line about the exchange files; a path too long for the box keeps its ends
+// around "...".
 std::string exchangeFilesLine(const std::string& dir, const std::string& bytes) {
-  return " .CHT Files are in " + dir + " containing 6 files using " + bytes + " bytes";
+  const std::string before = " .CHT Files are in ", after = " containing 6 files using " + bytes + " bytes";
+  if (before.size() + dir.size() + after.size() <= 77) return before + dir + after;
+  const size_t room = 77 - before.size() - after.size() - 3;
+  return before + dir.substr(0, room / 2) + "..." + dir.substr(dir.size() - (room - room / 2)) + after;
 }
 
 // The page frame in code page 437 box drawing: the title box on rows 1 to 3 and the status
