@@ -1,4 +1,6 @@
 // GABBLER: one door instance for one caller on one line.
+#include <unistd.h>
+
 #include <exception>
 #include <string>
 
@@ -17,6 +19,26 @@
 #include "platform/shell.hpp"
 #include "platform/signals.hpp"
 #include "platform/speaker.hpp"
+
+namespace {
+
+// A fatal stop also goes to the terminal the door was started from, when that is not the
+// caller's line: without it a sysop who forgot GABBLER sees nothing at all. The local
+// console is closed first so the text stays on the terminal.
+void reportFatalStop(gabbler::Door& door, gabbler::platform::Console& fallback) {
+  using namespace gabbler;
+  if (!door.session.fatalStop || door.session.fatalText.empty()) return;
+  const SessionState& s = door.session;
+  const bool local = s.commPort == 0 || s.commSpeed == 0;
+  const int line = (local || door.serial.uartActive) ? -1 : door.serial.connectionInput;
+  door.os.console = &fallback;
+  door.os.ownedConsole.reset();
+  if (!platform::isOtherTerminal(STDERR_FILENO, line)) return;
+  const std::string text = "! " + s.fatalText + "\n";
+  if (::write(STDERR_FILENO, text.data(), text.size()) < 0) return;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace gabbler;
@@ -50,12 +72,14 @@ int main(int argc, char** argv) {
   try {
     startDoor(door, tail);
   } catch (const DoorExit& exit) {
+    reportFatalStop(door, console);
     return exit.errorlevel;
   } catch (const std::exception& failure) {
     // Even then the caller's data goes back to the BBS and his channel is freed.
     try {
       fatalError(door, std::string("Internal error: ") + failure.what());
     } catch (const DoorExit& exit) {
+      reportFatalStop(door, console);
       return exit.errorlevel;
     } catch (...) {
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +37,14 @@ std::unique_ptr<Console> openLocalConsole(const LocalConsoleOptions& options) {
   curses.leaveScreenBehind = options.leaveScreenBehind;
   std::unique_ptr<Console> console = CursesConsole::open(fd, curses);
   return console ? std::move(console) : headless();
+}
+
+bool isOtherTerminal(int descriptor, int lineDescriptor) {
+  if (!::isatty(descriptor)) return false;
+  if (lineDescriptor < 0) return true;
+  struct stat a {}, b {};
+  if (::fstat(descriptor, &a) != 0 || ::fstat(lineDescriptor, &b) != 0) return false;
+  return a.st_rdev != b.st_rdev || a.st_dev != b.st_dev || a.st_ino != b.st_ino;
 }
 
 void ConsoleIdle::wait(int timeoutMs) {

@@ -26,6 +26,10 @@ struct LocalConsoleOptions {
 // the caller's line; a headless console otherwise.
 std::unique_ptr<Console> openLocalConsole(const LocalConsoleOptions& options);
 
+// `descriptor` is a terminal and not the one `lineDescriptor` (-1 for none) is on: a place
+// for a message to whoever started the program, never the caller's line.
+bool isOtherTerminal(int descriptor, int lineDescriptor);
+
 // The idle step of a program that only waits for local keys (the setup): sleeps until a
 // key arrives or the time is up.
 class ConsoleIdle : public Idle {

@@ -132,6 +132,43 @@ TEST(DoorProcess, ALocalSessionWithoutCallerDataNeedsTheSysopsWord) {
   EXPECT_EQ(logLines(dir.read("GB0.LOG")).size(), 1u);
 }
 
+// A door that stops tells the terminal it was started from, unless that terminal is the
+// caller's line (the caller reads the reason in his own screen then).
+TEST(DoorProcess, AFatalStopIsShownOnTheTerminalItWasStartedFrom) {
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    bool installed;
+    bool shown;
+  } cases[] = {{"the sysop's terminal, no GABBLER", {}, false, true},
+               {"the caller's line", {"/P1", "/R38400", "/FAnn", "/N4"}, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    caller::Caller terminal(25, 80);
+    caller::StartOptions o;
+    o.program = test::buildPath("gabbler");
+    o.args = c.args;
+    o.workingDir = dir.path();
+    o.rawTerminal = false;
+    std::string message = "Environment variabele GABBLER not correctly defined";
+    if (c.installed) {
+      test::install(dir, test::testConfiguration(dir.path()));
+      std::filesystem::remove(dir / "CHATS.CHT");
+      o.env["GABBLER"] = dir.path();
+      message = dir.path() + "?.CHT Files NOT FOUND, use GBSETUP /R to generate them";
+    }
+    ASSERT_TRUE(terminal.start(o)) << terminal.error();
+    if (c.installed) {
+      ASSERT_TRUE(terminal.waitFor("Press [ENTER] to continue", 30000)) << terminal.screen().dump();
+      terminal.type("\r");
+    }
+    EXPECT_EQ(terminal.waitExit(30000), 99);
+    terminal.pumpFor(200);
+    EXPECT_EQ(terminal.screen().contains("! " + message), c.shown) << terminal.screen().dump();
+  }
+}
+
 TEST(DoorProcess, ChecksLogIntoTheConfiguredLog) {
   TempDir dir;
   Configuration c = test::testConfiguration(dir.path());

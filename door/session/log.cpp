@@ -58,6 +58,7 @@ void writeLog(Door& door, const std::string& text) {
 
 void fatalError(Door& door, const std::string& text) {
   door.session.fatalStop = true;
+  door.session.fatalText = text;
   writeLog(door, text);
   // The caller of a remote session is told why the door ends and gets a moment to read it;
   // a sysop at the console has the line above already.

@@ -57,6 +57,7 @@ struct SessionState {
   int32_t sessionStartTick = 0;
   int32_t lastActivityTick = 0;
   bool fatalStop = false;
+  std::string fatalText;            // why the door stopped, for the sysop's terminal
   std::string userDoesPrefix;       // "USERDOES." with its directory, or empty
   int weekday = 0;                  // 0 = Sunday
   int32_t transferBlockSize = 1024;
