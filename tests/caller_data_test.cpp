@@ -2,6 +2,8 @@
 // session.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "door/session/caller_data.hpp"
 #include "door/session/checks.hpp"
 #include "door/session/log.hpp"
@@ -23,6 +25,8 @@ struct NameCase {
   const char* first;
   const char* last;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class NameRules : public ::testing::TestWithParam<NameCase> {};
 

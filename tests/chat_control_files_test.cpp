@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/support/exchange_fixture.hpp"
 
 namespace gabbler {
@@ -59,6 +61,8 @@ struct AccessCase {
   int chat;
   int expected;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
 
 class ChatAccess : public ::testing::TestWithParam<AccessCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "door/exchange/channels.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/chat_rules.hpp"
@@ -129,6 +131,8 @@ struct LeaveCase {
   int exitReason;
   uint8_t event;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << "exit reason " << c.exitReason; }
 
 class DepartEvent : public ::testing::TestWithParam<LeaveCase> {};
 
@@ -216,6 +220,8 @@ struct ShortCase {
   size_t keep;  // bytes left in the file
   int chat;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.file << " cut to " << c.keep; }
 
 class ShortFiles : public ::testing::TestWithParam<ShortCase> {};
 

@@ -2,6 +2,8 @@
 // the status messages of every event code, subject and privacy changes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "common/bytes.hpp"
@@ -35,6 +37,8 @@ struct EventCase {
   std::string status;  // shown in the own title; empty: the title keeps the own name
   bool layoutChanged, exitRequested;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
 
 class EventReaction : public ::testing::TestWithParam<EventCase> {};
 

@@ -3,6 +3,8 @@
 // backspace, the take-back, status messages, ASCII labels and the local view.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ struct LayoutCase {
   int lines, ownFirstRow, scroll;
   bool screensDiffer;  // on a 25-row local screen
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.screenLines << " lines, " << c.members << " members, " << c.scrollPercent << "%"; }
 
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -1,6 +1,8 @@
 // The door's switches: what each one sets, the case rule and bad numbers.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "door/session/command_line.hpp"
@@ -14,6 +16,8 @@ struct SwitchCase {
   const char* tail;
   std::function<void(const Door&)> check;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << '"' << c.tail << '"'; }
 
 class Switches : public ::testing::TestWithParam<SwitchCase> {};
 

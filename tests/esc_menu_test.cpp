@@ -2,6 +2,8 @@
 // it, and the two chat settings (subject, privacy) reaching the other member.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/bytes.hpp"
 #include "door/exchange/chat_entry.hpp"
 #include "door/screen/menu_bar.hpp"
@@ -55,6 +57,8 @@ struct MenuCase {
   bool leaves;
   std::string message;    // the status message shown, "" for none
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 const MenuCase menuCases[] = {
     {"InvalidKeyClosesTheMainMenu", "XZ", false, "> X" + invalidText},
@@ -191,6 +195,8 @@ struct BarCase {
   bool downloading;
   std::string first, second;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
 const BarCase barCases[] = {
     {"MainPlain", 0, 0, 0, 9, 0, false, " [I]nfoscreen   Ch[A]t Settings      [W]indowmenu",

@@ -1,6 +1,8 @@
 // Sharing modes and byte-range locks between real processes on real files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/posix_files.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -21,6 +23,8 @@ struct ShareCase {
   Share tryShare;
   bool allowed;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 
 class SharingModes : public ::testing::TestWithParam<ShareCase> {};
 

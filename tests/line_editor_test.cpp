@@ -2,6 +2,8 @@
 // upper case, and the field as the caller sees it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/text.hpp"
 #include "door/screen/input.hpp"
 #include "platform/clock.hpp"
@@ -19,6 +21,8 @@ struct LineCase {
   std::string typed;
   std::string answer;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const LineCase lineCases[] = {
     {"digits only", zone::digits, 5, "a1b2\b3\r", "13"},

@@ -2,6 +2,8 @@
 // a message never overwritten, and several processes sending to one line at once.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <string>
 
@@ -121,6 +123,8 @@ struct StatusCase {
   std::string command;
   std::string status;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 const StatusCase statusCases[] = {
     {"Sent", Delivery::sent, NodeAction::ask, "", "Message sent on-line to Ann, press [ENTER]"},

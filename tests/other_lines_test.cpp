@@ -2,6 +2,8 @@
 // hidden-user rule, the refusals, and the node message files each action leaves.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "common/text.hpp"
@@ -110,6 +112,8 @@ struct ActionCase {
   std::string force = "";     // forceShellCommand
   int levelForce = 500;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
 
 const ActionCase actionCases[] = {
     {"Ask", 100, "A", "1", "", "Message sent on-line to Ann Lee, press [ENTER]", true, "NODE1.RA", askBytes},

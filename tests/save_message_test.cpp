@@ -2,6 +2,8 @@
 // his window and his counters see of each outcome.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include "common/bytes.hpp"
@@ -22,6 +24,8 @@ struct SaveCase {
   std::string to;       // the stored recipient; "" = no message
   std::string log;      // a log line expected, "" = none of the base's lines
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 // The base in dir + "BASE/".
 void writeBase(const test::TempDir& dir, const std::string& info) {

@@ -1,6 +1,8 @@
 // The setup's input field editor, as a table of key sequences and results.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "setup/field_editor.hpp"
 #include "tests/support/setup_fixture.hpp"
 
@@ -19,6 +21,8 @@ struct EditCase {
   std::string expected;  // the value after Enter
   int caretColumn;       // where the "^" stands before Enter (0: not checked)
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 // The prompt "Field: " takes columns 1 to 7, so the field starts in column 8.
 const EditCase editCases[] = {

@@ -2,6 +2,8 @@
 // and the readers' positions, quiet-member rule, early stop and locked records.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <string>
 
@@ -46,6 +48,8 @@ struct QuickTypeCase {
   std::string typed;
   int writtenAtOnce, writtenAfterIdle;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const QuickTypeCase& c, std::ostream* os) { *os << c.name; }
 
 class QuickType : public TwoInChat, public ::testing::WithParamInterface<QuickTypeCase> {};
 

@@ -3,6 +3,8 @@
 // cannot be deleted.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "door/exchange/chat_entry.hpp"
@@ -203,6 +205,8 @@ struct LineCase {
   std::string shown;
   bool ends;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const LineCase lineCases[] = {
     {"RaSender", 1, "", "\x0b]497 Ann Lee \x0b]496 7:", "There is a message for you from Ann Lee on node 7:", false},

@@ -3,6 +3,8 @@
 // names in any case, short and damaged files).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -44,6 +46,8 @@ struct DecodeCase {
   bool dnd;
   bool hidden;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 const DecodeCase decodeCases[] = {
     {"Ra1Valid", L::remoteAccess1, nullptr, false, true, "Ann Smith", "Browsing through menus", false, false},
@@ -202,6 +206,8 @@ struct ActivityCase {
   std::string activity;  // first line of USERDOES.2
   std::string action;
 };
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const ActivityCase& c, std::ostream* os) { *os << c.name; }
 
 const ActivityCase activityCases[] = {
     {"DoorStatusTakesTheLine", 3, "Playing Tetris", "Playing Tetris"},
