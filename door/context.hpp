@@ -17,6 +17,7 @@
 #include "door/screen/terminal_state.hpp"
 #include "door/screen/window_state.hpp"
 #include "door/serial/serial_state.hpp"
+#include "door/session/background_state.hpp"
 #include "door/session/session_state.hpp"
 #include "platform/console.hpp"
 
@@ -82,6 +83,7 @@ struct Door {
   MacroState macros;
   TransferState transfer;
   PagingState paging;
+  BackgroundState background;
 };
 
 // Thrown by exitDoor (and so by fatalError) once the door has finished its way out;

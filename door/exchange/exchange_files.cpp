@@ -4,9 +4,8 @@
 
 #include "common/text.hpp"
 #include "common/ticks.hpp"
-#include "door/download/transfer.hpp"
 #include "door/screen/status.hpp"
-#include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
 #include "platform/clock.hpp"
 
@@ -60,12 +59,11 @@ void waitForRetry(Door& door, const std::string& text, int attempt) {
   if (!door.session.localView && attempt >= 2) printBulletLine(door, shown + " [10=Ignore & Exit]");
 }
 
-void pauseTicks(Door& door, int32_t ticks, bool pumpTransfers) {
+void pauseTicks(Door& door, int32_t ticks) {
   const int32_t start = door.os.clock->ticks();
   while (true) {
     const int32_t now = door.os.clock->ticks();
     if (now < start || now - start >= ticks) break;
-    if (pumpTransfers) pumpTransfer(door);
     idle(door);
   }
 }

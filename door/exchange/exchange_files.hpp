@@ -68,8 +68,8 @@ platform::Handle openExchangeFile(Door& door, const std::string& name, ExchangeS
 void waitForRetry(Door& door, const std::string& text, int attempt);
 
 // Idle steps until `ticks` ticks have passed (or the count went backwards at midnight);
-// with `pumpTransfers` a running transfer keeps going meanwhile.
-void pauseTicks(Door& door, int32_t ticks, bool pumpTransfers = false);
+// the background steps (a running transfer among them) keep going meanwhile.
+void pauseTicks(Door& door, int32_t ticks);
 
 // Ends the door with a message naming an exchange file that does not hold the records
 // the configuration calls for (generated for fewer chats or channels).

@@ -4,7 +4,7 @@
 #include "door/screen/terminal.hpp"
 #include "door/screen/window_spy.hpp"
 #include "door/screen/windows.hpp"
-#include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 
 namespace gabbler {
 

@@ -4,7 +4,7 @@
 #include "door/screen/status.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/windows.hpp"
-#include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "platform/console.hpp"
 
 namespace gabbler {

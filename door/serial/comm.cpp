@@ -4,6 +4,7 @@
 
 #include "door/serial/line.hpp"
 #include "door/serial/uart.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
 #include "platform/posix_line.hpp"
 

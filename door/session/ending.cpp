@@ -4,8 +4,8 @@
 #include "door/exchange/chat_entry.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
-#include "door/serial/line.hpp"
 #include "door/session/exit.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/session.hpp"
 #include "platform/console.hpp"
 

@@ -6,6 +6,7 @@
 #include "door/paging/lights.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
 #include "door/session/statistics.hpp"
 #include "door/session/user_record.hpp"

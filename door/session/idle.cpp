@@ -1,8 +1,10 @@
-// The idle step every waiting loop calls.
-#include "door/context.hpp"
+// The idle step: the background steps in their order, then the wait.
+#include "door/session/idle.hpp"
+
+#include "door/download/transfer.hpp"
 #include "door/exchange/text_flow.hpp"
+#include "door/paging/lights.hpp"
 #include "door/paging/tune.hpp"
-#include "door/serial/line.hpp"
 #include "door/serial/uart.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -19,18 +21,59 @@ constexpr int32_t slowTransferSpeed = 4800;
 // After this many polls in a row the lock counts as a stuck one and the wait is normal.
 constexpr int busyRecordPolls = 10;
 
+// What a background step asks of the idle step that ran it.
+enum class StepResult {
+  wait,      // go on (and sleep at the end)
+  dontWait,  // the step paces the waiting loop itself: return without sleeping
+};
+
+StepResult flushTypedTextStep(Door& door) {
+  flushTypedText(door);
+  return StepResult::wait;
+}
+
+StepResult tuneStep(Door& door) {
+  return tuneKeepsPlaying(door) ? StepResult::dontWait : StepResult::wait;
+}
+
+StepResult transferStep(Door& door) {
+  pumpTransfer(door);
+  return StepResult::wait;
+}
+
+StepResult lockLightsStep(Door& door) {
+  if (door.session.userPaged && door.config.flashLockLeds == 1) flashLockLights(door);
+  return StepResult::wait;
+}
+
+// The background steps, registered once, in the order the door needs them: typed text
+// leaves before anything else may wait, the tune decides whether this step sleeps.
+using BackgroundStep = StepResult (*)(Door&);
+constexpr BackgroundStep backgroundSteps[] = {
+    flushTypedTextStep,
+    tuneStep,
+    transferStep,
+    lockLightsStep,
+};
+
+// Runs every background step once; false when one of them asks not to sleep.
+bool runBackgroundSteps(Door& door) {
+  bool sleep = true;
+  for (BackgroundStep step : backgroundSteps)
+    if (step(door) == StepResult::dontWait) sleep = false;
+  return sleep;
+}
+
 }  // namespace
 
 void idle(Door& door) {
   SerialState& serial = door.serial;
-  // The flush and the tune may themselves wait (file retries); their waits give time away
-  // without running these steps again.
-  if (!serial.inIdle) {
-    serial.inIdle = true;
-    flushTypedText(door);
-    bool tunePlaying = tuneKeepsPlaying(door);
-    serial.inIdle = false;
-    if (tunePlaying) return;
+  // A step that waits comes back here: that nested step only gives time away.
+  if (!door.background.running) {
+    door.background.running = true;
+    const bool sleep = runBackgroundSteps(door);
+    door.background.running = false;
+    if (!sleep) return;
   }
 
   int timeout = door.os.clock->millisecondsToNextTick();

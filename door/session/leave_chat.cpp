@@ -4,8 +4,8 @@
 #include "door/exchange/events.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/status.hpp"
-#include "door/serial/line.hpp"
 #include "door/session/exit.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/session.hpp"
 #include "door/session/spy_lines.hpp"
 

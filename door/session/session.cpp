@@ -6,6 +6,7 @@
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "door/session/exit.hpp"
 #include "platform/files.hpp"
 

@@ -8,6 +8,7 @@
 #include "door/screen/status.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
+#include "door/session/idle.hpp"
 #include "platform/idle.hpp"
 #include "tests/support/line_fixture.hpp"
 

@@ -6,6 +6,7 @@
 
 #include "common/ticks.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "door/serial/uart.hpp"
 #include "tests/support/line_fixture.hpp"
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "door/serial/uart.hpp"
 #include "tests/support/line_fixture.hpp"
 

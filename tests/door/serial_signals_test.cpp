@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
+#include "door/session/idle.hpp"
 #include "platform/signals.hpp"
 #include "tests/support/line_fixture.hpp"
 #include "tests/support/process.hpp"
