@@ -11,6 +11,7 @@
 #include "door/exchange/chat_rules.hpp"
 #include "door/exchange/chat_text.hpp"
 #include "door/exchange/events.hpp"
+#include "door/exchange/exchange_files.hpp"
 #include "door/exchange/notify_records.hpp"
 #include "door/screen/status.hpp"
 #include "door/session/log.hpp"
@@ -67,9 +68,13 @@ void writeNewChatFields(Door& door, const NewChat& decided) {
   const uint8_t flag = uint8_t(decided.openFlag);
   uint8_t subject[40];
   putText(subject, decided.subject, sizeof subject);
-  door.os.files->write(door.exchange.chatsFile, at, &flag, 1);
-  door.os.files->write(door.exchange.chatsFile, at + 11, subject, sizeof subject);
+  const bool written =
+      door.os.files->write(door.exchange.chatsFile, at, &flag, 1) == dosError::none &&
+      door.os.files->write(door.exchange.chatsFile, at + 11, subject, sizeof subject) ==
+          dosError::none;
   closeChats(door);
+  // The chat is entered either way; the others then see it as it was.
+  checkExchange(door, written, "Error writing", chatsFileName);
 }
 
 // Takes the own entry out of the member table (or the overflow). Only the own entry:
@@ -132,7 +137,7 @@ EnterResult enterChat(Door& door) {
       (door.config.spyDir.empty() ? door.session.homeDir : door.config.spyDir) + "CHAT_" +
       chatLetter(k) + ".TXT";
   openChatText(door);
-  writeOwnNotifyCode(door, notifyEmpty);
+  checkExchange(door, writeOwnNotifyCode(door, notifyEmpty), "Error writing", notifyFileName);
 
   if (created) {
     const NewChat decided = decideNewChat(door);
@@ -167,7 +172,7 @@ void departChat(Door& door) {
     removeOwnEntry(door);
     if (chat.sysopRequest == 1) chat.sysopRequest = 0;
     if (recordMemberCount(chat) == 0) chat.openFlag = 1;
-    writeChatRecord(door);
+    checkExchange(door, writeChatRecord(door) == dosError::none, "Error writing", chatsFileName);
   } else {
     // Never rewrite a record that could not be read: the others' entries would go.
     writeLog(door, "Error reading " + exchangePath(door, chatsFileName));
@@ -182,7 +187,8 @@ void departChat(Door& door) {
 
   door.windows.chatScreenUp = false;
   lockChat(door, k);
-  writeNotify(door, x.ownChannel, NotifyRecord{notifyNotInChat, 0});
+  checkExchange(door, writeNotify(door, x.ownChannel, NotifyRecord{notifyNotInChat, 0}),
+                "Error writing", notifyFileName);
   closeNotifyFile(door);
   unlockChat(door, k);
   closeChatText(door);

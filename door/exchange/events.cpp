@@ -88,7 +88,8 @@ void pollEvents(Door& door) {
     input.inputUndisturbed = false;
   }
   // A one-liner stays until its text has been read.
-  if (record.code != event::oneLiner) writeOwnNotifyCode(door, notifyEmpty);
+  if (record.code != event::oneLiner)
+    checkExchange(door, writeOwnNotifyCode(door, notifyEmpty), "Error writing", notifyFileName);
   reactToEvent(door, record.code, record.sender);
 }
 

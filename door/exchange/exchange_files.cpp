@@ -68,6 +68,28 @@ void pauseTicks(Door& door, int32_t ticks) {
   }
 }
 
+void exchangeFailed(Door& door, const std::string& what, const std::string& name) {
+  const std::string key = what + " " + name;
+  auto& logged = door.exchange.failuresLogged;
+  if (std::find(logged.begin(), logged.end(), key) != logged.end()) return;
+  logged.push_back(key);
+  writeLog(door, what + " " + exchangePath(door, name));
+}
+
+void exchangeWorked(Door& door, const std::string& what, const std::string& name) {
+  auto& logged = door.exchange.failuresLogged;
+  if (logged.empty()) return;
+  logged.erase(std::remove(logged.begin(), logged.end(), what + " " + name), logged.end());
+}
+
+bool checkExchange(Door& door, bool ok, const std::string& what, const std::string& name) {
+  if (ok)
+    exchangeWorked(door, what, name);
+  else
+    exchangeFailed(door, what, name);
+  return ok;
+}
+
 void exchangeFileTooShort(Door& door, const std::string& name) {
   fatalError(door, exchangePath(door, name) +
                        " is too short for the configured chats or channels, run GBSETUP /R"

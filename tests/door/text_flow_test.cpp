@@ -7,6 +7,7 @@
 
 #include "door/exchange/chat_text.hpp"
 #include "door/exchange/text_flow.hpp"
+#include "platform/posix_files.hpp"
 #include "tests/support/chat_room.hpp"
 
 namespace gabbler {
@@ -69,6 +70,41 @@ INSTANTIATE_TEST_SUITE_P(TextFlow, QuickType,
                                            QuickTypeCase{"LineEnd", 5, "ab\r", 3, 3},
                                            QuickTypeCase{"EveryKey", 1, "abc", 3, 3}),
                          [](const auto& info) { return info.param.name; });
+
+// Real files whose next writes to one handle fail (a network share gone for a moment).
+struct FailingWrites : platform::PosixFiles {
+  platform::Handle failing = platform::noHandle;
+  int failures = 0;
+  int write(platform::Handle handle, int64_t position, const void* data, size_t count) override {
+    if (handle == failing && failures > 0) {
+      --failures;
+      return platform::dosError::writeFault;
+    }
+    return PosixFiles::write(handle, position, data, count);
+  }
+};
+
+TEST_F(TwoInChat, AFailedTextWriteIsKeptForTheNextPassAndLoggedOnce) {
+  FailingWrites failing;
+  failing.failing = ann.door.exchange.chatText;
+  failing.failures = 3;
+  ann.door.os.files = &failing;
+  ann.door.config.quickTypeBuffer = 1;
+  const std::string log = ann.door.session.logFileName;
+  ann.type("a");
+  flushTypedText(ann.door);
+  flushTypedText(ann.door);
+  EXPECT_EQ(annLength(), 0);
+  ann.type("b");  // the fourth try: written, with what the failed ones kept
+  EXPECT_EQ(annLength(), 2);
+  EXPECT_EQ(annRecord().substr(2, 2), "ab");
+  room.deliver();
+  EXPECT_EQ(seenByBob(1), "ab_");
+  const std::string logged = room.dir.read(log.substr(log.rfind('/') + 1));
+  const std::string line = "Error writing " + room.dir.path() + "CHATSTXT.CHT";
+  ASSERT_NE(logged.find(line), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(line, logged.find(line) + 1), std::string::npos) << "logged once";
+}
 
 TEST_F(TwoInChat, AloneInTheChatTheIdleStepWritesNothing) {
   room.leave(1);
