@@ -113,6 +113,7 @@ EnterResult enterChat(Door& door) {
 
   openChats(door, ExchangeShare::exclusive);
   const int read = readChatRecord(door);
+  followChatSpyFlag(door);
   if (read != 0) abandonEntry(door, chatsFileName, read == recordBeyondEnd);
   if (chatIsFull(door)) {
     // Filled up since the caller looked, or more members than this screen can hold.
@@ -169,6 +170,7 @@ void departChat(Door& door) {
 
   openChats(door, ExchangeShare::exclusive);
   if (readChatRecord(door) == dosError::none) {
+    followChatSpyFlag(door);
     removeOwnEntry(door);
     if (chat.sysopRequest == 1) chat.sysopRequest = 0;
     if (recordMemberCount(chat) == 0) chat.openFlag = 1;

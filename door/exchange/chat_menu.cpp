@@ -27,22 +27,10 @@ constexpr size_t nameColumnWidth = 42;
 const std::string escape(1, escapeKey);
 const std::string enter(1, enterKey);
 
-// Reading a record to show it must not change the caller's spy logging: a spied chat he
-// only looks at would otherwise have his next chat logged (and told to log) too.
-template <class Look>
-auto keepingSpyState(Door& door, Look&& look) {
-  SessionState& s = door.session;
-  const bool on = s.spyMode, fromFile = s.spyFromControlFile;
-  const auto result = look();
-  s.spyMode = on;
-  s.spyFromControlFile = fromFile;
-  return result;
-}
-
 // Chat k read into the chat state for showing it; CHATS.CHT is open.
 void lookAtChat(Door& door, int k) {
   door.exchange.currentChat = int16_t(k);
-  keepingSpyState(door, [&] { return readChatRecord(door); });
+  readChatRecord(door);
 }
 
 // The same with its own short shared open, so that no wait for a key holds the file.
@@ -211,7 +199,7 @@ int chatMenu(Door& door) {
     openChats(door, ExchangeShare::shared);
     if (s.directChat > 0) {
       if (door.config.bbsType == 1) deleteOwnNodeFile(door);
-      const bool enterable = keepingSpyState(door, [&] { return directChatEnterable(door); });
+      const bool enterable = directChatEnterable(door);
       closeChats(door);
       if (enterable) return s.directChat;
       if (!s.directChatSoft) {
@@ -222,7 +210,7 @@ int chatMenu(Door& door) {
       continue;
     }
     if (s.sysopChatStart) {
-      const int k = keepingSpyState(door, [&] { return findSysopChat(door); });
+      const int k = findSysopChat(door);
       closeChats(door);
       if (k > 0) {
         door.exchange.currentChat = int16_t(k);
