@@ -1,7 +1,7 @@
 #include "door/session/ending.hpp"
 
+#include "door/chat/chat_entry.hpp"
 #include "door/download/gbp_session.hpp"
-#include "door/exchange/chat_entry.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/session/exit.hpp"

@@ -1,7 +1,7 @@
 #include "door/session/exit.hpp"
 
 #include "common/configuration.hpp"
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/exchange/chat_lock.hpp"
 #include "door/paging/lights.hpp"
 #include "door/screen/terminal.hpp"

@@ -1,6 +1,6 @@
 // Leaving a chat: by the caller's choice, or because the session is to end.
+#include "door/chat/chat_entry.hpp"
 #include "door/download/gbp_session.hpp"
-#include "door/exchange/chat_entry.hpp"
 #include "door/exchange/events.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/status.hpp"

@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "common/bytes.hpp"
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/session/session.hpp"
 #include "platform/clock.hpp"
 #include "tests/scripted_session.hpp"

@@ -1,5 +1,5 @@
 // Entering and leaving chats in one process on real exchange files.
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 
 #include <gtest/gtest.h>
 

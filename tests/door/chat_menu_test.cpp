@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.hpp"
-#include "door/exchange/chat_menu.hpp"
+#include "door/chat/chat_menu.hpp"
 #include "platform/clock.hpp"
 #include "tests/scripted_session.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/bytes.hpp"
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/screen/menu_bar.hpp"
 #include "door/session/session.hpp"
 #include "platform/clock.hpp"

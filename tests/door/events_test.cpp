@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/exchange/notify_records.hpp"
 #include "tests/support/exchange_fixture.hpp"
 

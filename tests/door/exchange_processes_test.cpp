@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <set>
 
+#include "door/chat/chat_entry.hpp"
 #include "door/exchange/channels.hpp"
-#include "door/exchange/chat_entry.hpp"
 #include "door/exchange/chat_lock.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/chat_rules.hpp"

@@ -3,7 +3,7 @@
 // carrier ending the session (leaving the chat when a channel is held).
 #include <gtest/gtest.h>
 
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/screen/input.hpp"
 #include "platform/clock.hpp"

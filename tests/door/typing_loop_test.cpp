@@ -1,7 +1,7 @@
 // The typing loop: the others' text read between the waits, the own keys into the window.
 #include <gtest/gtest.h>
 
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/exchange/text_flow.hpp"
 #include "door/screen/windows.hpp"
 #include "door/session/session.hpp"

@@ -1,4 +1,4 @@
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "door/exchange/chat_menu.hpp"
+#include "door/chat/chat_menu.hpp"
 
 #include "common/text.hpp"
 #include "door/exchange/channels.hpp"

@@ -1,5 +1,5 @@
 #include "common/text.hpp"
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
