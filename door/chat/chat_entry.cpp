@@ -5,6 +5,7 @@
 
 #include "common/bytes.hpp"
 #include "common/text.hpp"
+#include "door/chat/new_chat.hpp"
 #include "door/exchange/channels.hpp"
 #include "door/exchange/chat_lock.hpp"
 #include "door/exchange/chat_record.hpp"

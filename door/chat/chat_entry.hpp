@@ -3,9 +3,6 @@
 // event, notification record, channel).
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "door/context.hpp"
 
 namespace gabbler {
@@ -25,12 +22,5 @@ EnterResult enterChat(Door& door);
 // exitReason 13, 14, 15) to the others, own NotifyRecord 255, 0 under the chat lock, text
 // files closed, channel freed. Does nothing when no channel is held.
 void departChat(Door& door);
-
-// The subject and privacy of a chat the caller has just created, asked for where needed.
-struct NewChat {
-  std::string subject;
-  int16_t openFlag = 1;
-};
-NewChat decideNewChat(Door& door);
 
 }  // namespace gabbler

@@ -1,4 +1,6 @@
 // What an instance does with an event taken from its own NotifyRecord.
+#include "door/chat/event_reactions.hpp"
+
 #include <string>
 
 #include "common/bytes.hpp"

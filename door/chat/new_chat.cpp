@@ -1,3 +1,5 @@
+#include "door/chat/new_chat.hpp"
+
 #include "common/text.hpp"
 #include "door/chat/chat_entry.hpp"
 #include "door/exchange/chat_record.hpp"

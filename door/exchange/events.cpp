@@ -1,3 +1,4 @@
+#include "door/chat/event_reactions.hpp"
 #include "door/exchange/events.hpp"
 
 #include "door/exchange/chat_lock.hpp"

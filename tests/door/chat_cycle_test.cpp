@@ -7,6 +7,7 @@
 
 #include "common/bytes.hpp"
 #include "door/chat/chat_entry.hpp"
+#include "door/chat/new_chat.hpp"
 #include "door/session/session.hpp"
 #include "platform/clock.hpp"
 #include "tests/scripted_session.hpp"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/chat/new_chat.hpp"
 #include "door/exchange/channels.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/chat_rules.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/bytes.hpp"
+#include "door/chat/event_reactions.hpp"
 #include "door/exchange/events.hpp"
 #include "door/screen/windows.hpp"
 #include "tests/support/chat_room.hpp"
