@@ -184,7 +184,7 @@ void departChat(Door& door) {
 
   if (recordMemberCount(chat) > 0) {
     showStatus(door, "Notifying others of your departure");
-    const int reason = door.session.exitReason;
+    const int reason = int(door.session.exitReason);
     broadcastEvent(door, reason >= 13 && reason <= 15 ? uint8_t(reason) : event::left);
   }
 

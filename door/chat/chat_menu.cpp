@@ -40,7 +40,7 @@ void lookAtChatShortly(Door& door, int k) {
   closeChats(door);
 }
 
-bool listsOtherLines(const Door& door) { return door.config.bbsType == 1 || door.config.bbsType == 4; }
+bool listsOtherLines(const Door& door) { return remoteAccessOrSuperBbs(door.config); }
 
 std::string fixedSubjectOf(const Door& door, int k) {
   const auto& fixed = door.session.fixedSubject;
@@ -198,7 +198,7 @@ int chatMenu(Door& door) {
     setColour(door, titleColour);
     openChats(door, ExchangeShare::shared);
     if (s.directChat > 0) {
-      if (door.config.bbsType == 1) deleteOwnNodeFile(door);
+      if (isBbs(door.config, BbsType::remoteAccess)) deleteOwnNodeFile(door);
       const bool enterable = directChatEnterable(door);
       closeChats(door);
       if (enterable) return s.directChat;

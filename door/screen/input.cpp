@@ -155,7 +155,7 @@ void pollInput(Door& door) {
     // reason wherever it is found, so the others read " has hung up".
     if (!carrierPresent(door)) {
       s.exitRequested = true;
-      s.exitReason = 15;
+      s.exitReason = ExitReason::carrierLost;
     }
     if (s.localMode)
       pollLocal(door);

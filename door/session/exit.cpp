@@ -68,7 +68,7 @@ void exitDoor(Door& door) {
     if (door.config.flashLockLeds == 1) restoreKeyboardLights(door);
   }
   updateStatistics(door);
-  if ((door.config.bbsType == 1 || door.config.bbsType == 4) && !s.userDoesFile.empty())
+  if (remoteAccessOrSuperBbs(door.config) && !s.userDoesFile.empty())
     door.os.files->remove(s.userDoesFile);
   releaseChat(door);
   closeComm(door);

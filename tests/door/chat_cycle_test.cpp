@@ -152,7 +152,7 @@ TEST(ChatCycle, ALineDroppingInTheChatLeavesItWithReasonFifteen) {
   f.door.session.directChatSoft = true;
   f.then("", "hello");  // then the line drops
   EXPECT_EQ(f.cycle(), 0);
-  EXPECT_EQ(f.door.session.exitReason, 15);
+  EXPECT_EQ(f.door.session.exitReason, ExitReason::carrierLost);
   EXPECT_EQ(f.annEvents, (std::vector<int>{1, 15}));
   EXPECT_EQ(f.channels(), std::string("\x07\0\0\0", 4));
   const std::string expected =

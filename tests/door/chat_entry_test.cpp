@@ -136,7 +136,7 @@ class DepartEvent : public ::testing::TestWithParam<LeaveCase> {};
 TEST_P(DepartEvent, OthersGetTheDepartureFromTheOwnChannel) {
   ExchangeFixture f;
   enterBesideMary(f, 1, 0, 1);
-  f.door.session.exitReason = int16_t(GetParam().exitReason);
+  f.door.session.exitReason = ExitReason(GetParam().exitReason);
   departChat(f.door);
   const std::string notified{char(GetParam().event), 2, '\xFF', 0};
   EXPECT_EQ(f.bytes("NOTIFY.CHT").substr(0, 4), notified);

@@ -148,7 +148,7 @@ TEST_F(ThreeCallers, ALeavingMemberIsAnnouncedOnceAndTheWindowsGrowBack) {
 TEST_F(ThreeCallers, AHangUpIsShownAsSuchAfterTheRebuild) {
   ChatMember& cid = room.join("Cid", "Cole", 3, terminal::ansi);
   room.settle();
-  cid.door.session.exitReason = 15;
+  cid.door.session.exitReason = ExitReason::carrierLost;
   room.leave(2);
   EXPECT_EQ(statusOf(ann), "Cid Cole has hung up");
   EXPECT_EQ(statusOf(bob), "Cid Cole has hung up");
@@ -165,7 +165,7 @@ TEST_F(ThreeCallers, MembersLeavingAtTheSameTimeDoNotWaitForEachOther) {
   std::string notify = room.dir.read("NOTIFY.CHT");
   notify.replace(0, 4, bothPaged);
   room.dir.write("NOTIFY.CHT", notify);
-  ann.door.session.exitReason = bob.door.session.exitReason = 15;
+  ann.door.session.exitReason = bob.door.session.exitReason = ExitReason::carrierLost;
 
   // While Ann's door waits in her own departure, a third member's event lands in her
   // record if it is empty, as any broadcast does, and Bob's line drops.

@@ -156,7 +156,7 @@ TEST(PollInput, ALostCarrierEndsTheSessionWithReasonFifteen) {
   f.recording.carrierOn = false;
   EXPECT_EQ(f.run([&] { f.poll(); }), 0);
   EXPECT_TRUE(f.door.session.exitRequested);
-  EXPECT_EQ(f.door.session.exitReason, 15);
+  EXPECT_EQ(f.door.session.exitReason, ExitReason::carrierLost);
   EXPECT_NE(f.log().find("Carrier was dropped by user"), std::string::npos);
 }
 
@@ -196,7 +196,7 @@ TEST(WaitKey, ALostCarrierEndsTheWait) {
   Poll f;
   f.then("", "");  // the caller hangs up instead of typing
   EXPECT_EQ(f.run([&] { waitKey(f.door); }), 0);
-  EXPECT_EQ(f.door.session.exitReason, 15);
+  EXPECT_EQ(f.door.session.exitReason, ExitReason::carrierLost);
 }
 
 }  // namespace

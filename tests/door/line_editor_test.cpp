@@ -131,7 +131,7 @@ TEST(LineEditor, ALostCarrierEndsTheEditorAndTheDoor) {
   ScriptedSession f;
   f.then("", "ab");  // then the caller hangs up
   EXPECT_EQ(f.run([&] { readLine(f.door, "Name : ", 6, zone::general, 7); }), 0);
-  EXPECT_EQ(f.door.session.exitReason, 15);
+  EXPECT_EQ(f.door.session.exitReason, ExitReason::carrierLost);
 }
 
 }  // namespace

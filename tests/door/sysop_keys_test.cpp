@@ -80,7 +80,7 @@ TEST(TimeKeys, CursorDownWithLessThanAMinuteLeftLogsOffAtOnce) {
     f.key(scan::down);
     EXPECT_EQ(f.door.session.timeLeft, c.after) << c.timeLeft;
     EXPECT_EQ(f.door.session.exitRequested, c.loggedOff) << c.timeLeft;
-    EXPECT_EQ(f.door.session.exitReason, c.loggedOff ? 14 : 0) << c.timeLeft;
+    EXPECT_EQ(f.door.session.exitReason, c.loggedOff ? ExitReason::outOfTime : ExitReason::normal) << c.timeLeft;
     EXPECT_EQ(f.line.sent.find("Sorry, but you're out of time, returning you to Test BBS") != std::string::npos,
               c.loggedOff)
         << c.timeLeft;

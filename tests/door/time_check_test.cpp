@@ -76,7 +76,7 @@ TEST(TimeLimit, AHundredSecondsGiveBothWarningsAndTheLogoff) {
   f.at(100);
   EXPECT_TRUE(f.s().exitRequested);
   EXPECT_TRUE(f.s().abruptExit);
-  EXPECT_EQ(f.s().exitReason, 14);
+  EXPECT_EQ(f.s().exitReason, ExitReason::outOfTime);
   EXPECT_EQ(f.said(outOfTime), 1u);
   EXPECT_GE(f.clock.ticks() - before, 108) << "the caller gets about six seconds to read it";
   EXPECT_EQ(f.said(twoMinutes), 1u);
@@ -125,7 +125,7 @@ TEST(Inactivity, WarnsAtTwoThirdsRearmsOnAKeyAndDisconnects) {
   f.at(1000 + 301);
   EXPECT_TRUE(f.s().exitRequested);
   EXPECT_TRUE(f.s().abruptExit);
-  EXPECT_EQ(f.s().exitReason, 13);
+  EXPECT_EQ(f.s().exitReason, ExitReason::inactivity);
   EXPECT_EQ(f.said("Inactivity time-out, goodbye......"), 1u);
   EXPECT_EQ(f.line.dtrDrops, 1);
   EXPECT_NE(f.dir.read("GB.LOG").find("Inactivity time-out, dropped carrier"), std::string::npos);
@@ -138,7 +138,7 @@ TEST(Inactivity, ZeroSwitchesItOffButTheTimeLimitStays) {
   EXPECT_FALSE(f.s().exitRequested);
   f.at(6000);
   EXPECT_TRUE(f.s().exitRequested);
-  EXPECT_EQ(f.s().exitReason, 14);
+  EXPECT_EQ(f.s().exitReason, ExitReason::outOfTime);
 }
 
 TEST(Inactivity, ARunningDownloadIsNeverInactive) {
@@ -151,7 +151,7 @@ TEST(Inactivity, ARunningDownloadIsNeverInactive) {
   // When it is over, the time without a key counts again.
   f.door.transfer.downloading = false;
   f.at(5001);
-  EXPECT_EQ(f.s().exitReason, 13);
+  EXPECT_EQ(f.s().exitReason, ExitReason::inactivity);
 }
 
 TEST(Midnight, ElapsedTimesCrossIt) {
@@ -172,7 +172,7 @@ TEST(Midnight, ElapsedTimesCrossIt) {
   f.at(398);
   EXPECT_FALSE(f.s().exitRequested);
   f.at(401);
-  EXPECT_EQ(f.s().exitReason, 14);
+  EXPECT_EQ(f.s().exitReason, ExitReason::outOfTime);
 }
 
 TEST(Carrier, ALostCarrierEndsWithReasonFifteenAndNothingElse) {
@@ -180,7 +180,7 @@ TEST(Carrier, ALostCarrierEndsWithReasonFifteenAndNothingElse) {
   f.line.carrierOn = false;
   f.at(1000);
   EXPECT_TRUE(f.s().exitRequested);
-  EXPECT_EQ(f.s().exitReason, 15);
+  EXPECT_EQ(f.s().exitReason, ExitReason::carrierLost);
   EXPECT_FALSE(f.s().abruptExit);
   EXPECT_EQ(f.line.sent, "");
 }
@@ -211,7 +211,7 @@ TEST(Semaphores, ARaxitFileEndsItsLineWithinOneCheck) {
     f.put(c.file);
     f.at(1);
     EXPECT_EQ(f.s().exitRequested, c.exits);
-    EXPECT_EQ(f.s().exitReason, 0);
+    EXPECT_EQ(f.s().exitReason, ExitReason::normal);
     if (c.exits) {
       EXPECT_NE(f.dir.read("GB.LOG").find("RAXIT3.??? semaphore found, forced exit"), std::string::npos);
     }
