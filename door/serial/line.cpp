@@ -6,7 +6,6 @@
 #include "door/session/idle.hpp"
 #include "platform/clock.hpp"
 #include "platform/line.hpp"
-#include "platform/signals.hpp"
 
 namespace gabbler {
 
@@ -20,7 +19,7 @@ constexpr int32_t hangUpTicks = 72;
 bool carrierPresent(Door& door) {
   // A hang-up or shutdown signal ends the call in every mode, the local one included: the
   // door then leaves through its carrier-loss path and writes everything back.
-  if (platform::lineSignalReceived()) return false;
+  if (door.os.lineSignalReceived()) return false;
   if (door.session.localMode) return true;
   return door.os.line->carrier();
 }

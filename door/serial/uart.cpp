@@ -7,7 +7,6 @@
 #include "door/session/idle.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
-#include "platform/posix_line.hpp"
 
 namespace gabbler {
 
@@ -75,7 +74,7 @@ int installUart(Door& door, int port, size_t rxSize, size_t txSize) {
     return uartResult::noMemory;
   }
   platform::DeviceError error;
-  auto line = platform::openSerialDevice(*path, error);
+  auto line = door.os.openSerialDevice(*path, error);
   if (!line)
     return error == platform::DeviceError::notADevice ? uartResult::invalidPort
                                                       : uartResult::noAccess;
