@@ -1,5 +1,7 @@
 // The character engine: one character or control of a member's stream into his window,
 // with word wrap, scrolling by scrollPercent, backspace and clearing.
+#include "door/screen/put_char.hpp"
+
 #include "common/text.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/window_spy.hpp"

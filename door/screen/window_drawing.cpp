@@ -1,4 +1,6 @@
 // Drawing the chat screen: titles, the full redraw, the cursor and its mark.
+#include "door/screen/window_drawing.hpp"
+
 #include "common/text.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/screen/status.hpp"
