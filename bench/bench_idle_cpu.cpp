@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
+#include "door/session/idle.hpp"
 #include "platform/signals.hpp"
 #include "tests/support/cpu_time.hpp"
 #include "tests/support/posix_door.hpp"

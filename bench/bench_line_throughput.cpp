@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
+#include "door/session/idle.hpp"
 #include "tests/support/posix_door.hpp"
 #include "tools/linesim/linesim.hpp"
 

@@ -2,11 +2,11 @@
 // channel claim and release, a whole enter/leave cycle, and a broadcast to 15 members
 // (the figure includes emptying their records again, shown on its own above it).
 #include "bench/measure.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/exchange/channels.hpp"
-#include "door/exchange/chat_entry.hpp"
-#include "door/exchange/notify_records.hpp"
 #include "door/exchange/chat_rules.hpp"
 #include "door/exchange/events.hpp"
+#include "door/exchange/notify_records.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
 using namespace gabbler;

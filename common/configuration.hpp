@@ -132,4 +132,19 @@ enum class DoorReadResult { ok, notFound, cannotOpen, notAcceptable };
 DoorReadResult readConfigurationForDoor(platform::Files& files, const std::string& homeDir,
                                         Configuration& c, std::string& message);
 
+// The BBS software of bbsType (other values: none of these).
+enum class BbsType : int {
+  remoteAccess = 1,
+  maximus = 2,
+  opus = 3,
+  superBbs = 4,
+  quickBbs = 5,
+};
+
+inline bool isBbs(const Configuration& c, BbsType type) { return c.bbsType == int(type); }
+// The two that keep a user-activity file, a tag file and lists of the users on other lines.
+inline bool remoteAccessOrSuperBbs(const Configuration& c) {
+  return isBbs(c, BbsType::remoteAccess) || isBbs(c, BbsType::superBbs);
+}
+
 }  // namespace gabbler

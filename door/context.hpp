@@ -17,8 +17,11 @@
 #include "door/screen/terminal_state.hpp"
 #include "door/screen/window_state.hpp"
 #include "door/serial/serial_state.hpp"
+#include "door/session/background_state.hpp"
 #include "door/session/session_state.hpp"
 #include "platform/console.hpp"
+#include "platform/posix_line.hpp"
+#include "platform/signals.hpp"
 
 namespace gabbler {
 
@@ -48,9 +51,19 @@ struct DoorPlatform {
   // none); unset in tests, which keep their fake console.
   std::function<std::unique_ptr<platform::Console>(int lineDescriptor)> openLocalConsole;
   std::unique_ptr<platform::Console> ownedConsole;
+  // Open the caller's line (openComm): the connection the BBS handed over, and a serial
+  // device of the door's own. The POSIX ones unless a test points them elsewhere.
+  std::function<std::unique_ptr<platform::Line>(int input, int output)> openConnectionLine =
+      platform::openConnectionLine;
+  std::function<std::unique_ptr<platform::Line>(const std::string& path,
+                                                platform::DeviceError& error)>
+      openSerialDevice = platform::openSerialDevice;
+  // True once a hang-up or shutdown signal arrived.
+  bool (*lineSignalReceived)() = platform::lineSignalReceived;
 };
 
-// The usual set of seams; the console factory and the owned console stay unset.
+// The usual set of seams; the console factory and the owned console stay unset, the line
+// factories and the signal flag are the POSIX ones.
 inline DoorPlatform makeDoorPlatform(platform::Clock* clock, platform::Files* files,
                                      platform::Console* console, platform::Line* line,
                                      platform::Environment* environment, platform::Idle* idle,
@@ -82,6 +95,7 @@ struct Door {
   MacroState macros;
   TransferState transfer;
   PagingState paging;
+  BackgroundState background;
 };
 
 // Thrown by exitDoor (and so by fatalError) once the door has finished its way out;

@@ -52,11 +52,14 @@ void releaseChannel(Door& door, int channel) {
   if (!validChannel(door, channel)) return;
   Handle h = noHandle;
   if (door.os.files->open(exchangePath(door, channelsFileName), Access::write, Share::denyNone,
-                          openExisting, h) != dosError::none)
+                          openExisting, h) != dosError::none) {
+    exchangeFailed(door, "Error opening", channelsFileName);
     return;
+  }
   const uint8_t freeMark = 0;
-  door.os.files->write(h, channel - 1, &freeMark, 1);
+  const bool written = door.os.files->write(h, channel - 1, &freeMark, 1) == dosError::none;
   door.os.files->close(h);
+  checkExchange(door, written, "Error writing", channelsFileName);
 }
 
 }  // namespace gabbler

@@ -169,14 +169,9 @@ int readChatRecord(Door& door) {
   }
   for (int i = inTable; i < limit; ++i) copyMemberIdentity(chat.members[size_t(i)], MemberEntry{});
 
-  if (all.empty()) {
-    chat.openFlag = 1;
-  } else if (spied && !door.session.spyMode) {
-    // The chat is logged by its members: log this instance's caller too, until he
-    // leaves that chat, and tell the others as a logging joiner does.
-    door.session.spyMode = true;
-    door.session.spyFromControlFile = true;
-  }
+  // A spy flag without members means nothing.
+  chat.spied = spied && !all.empty();
+  if (all.empty()) chat.openFlag = 1;
 
   const int own = ownIndex(door, chat.members, inTable);
   if (own >= 0 && own < inTable - 1)
@@ -184,6 +179,12 @@ int readChatRecord(Door& door) {
 
   chat.chatMaxWindows = int16_t(std::min(smallestScreen / 3, 16));
   return result;
+}
+
+void followChatSpyFlag(Door& door) {
+  if (!door.chat.spied || door.session.spyMode) return;
+  door.session.spyMode = true;
+  door.session.spyFromControlFile = true;
 }
 
 int writeChatRecord(Door& door) {

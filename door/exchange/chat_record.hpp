@@ -34,10 +34,14 @@ void openChats(Door& door, ExchangeShare share);
 void closeChats(Door& door);
 
 // Reads the record of currentChat from the open CHATS.CHT into the chat state: header,
-// members (the own entry moved last), window colours, chatMaxWindows; a chat with members
-// whose spy flag is set turns spy logging on. Gives 0, a DOS error number, or
-// recordBeyondEnd; on an error the state is that of an empty chat.
+// members (the own entry moved last), window colours, chatMaxWindows, whether its members
+// log it (chat.spied). Nothing outside the chat state changes. Gives 0, a DOS error
+// number, or recordBeyondEnd; on an error the state is that of an empty chat.
 int readChatRecord(Door& door);
+// After reading the chat the caller is in or enters: a chat logged by its members logs
+// this caller too, until he leaves it (and he tells the others as a logging joiner does).
+// A chat only looked at (the menu, its pages) changes nothing.
+void followChatSpyFlag(Door& door);
 // Writes the chat state back as the whole record of currentChat: the own spy state in
 // byte 2, the members of the table in order, then the overflow, then blank slots.
 // Gives 0 or a DOS error number.

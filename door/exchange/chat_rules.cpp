@@ -54,6 +54,7 @@ int readChatShortly(Door& door, int chat) {
   door.exchange.currentChat = int16_t(chat);
   openChats(door, ExchangeShare::shared);
   const int result = readChatRecord(door);
+  followChatSpyFlag(door);
   closeChats(door);
   return result;
 }

@@ -34,7 +34,8 @@ int findSysopChat(Door& door);
 // record; CHATS.CHT must be open.
 bool directChatEnterable(Door& door);
 
-// Reads the record of chat k with a short shared open of CHATS.CHT (currentChat = k).
+// Reads the record of chat k with a short shared open of CHATS.CHT (currentChat = k), the
+// chat the caller is in: its spy flag is followed.
 int readChatShortly(Door& door, int chat);
 
 }  // namespace gabbler

@@ -20,10 +20,11 @@ constexpr size_t subjectLength = 40;
 // is not rewritten as a whole, so members who join meanwhile are kept).
 void writeChatField(Door& door, int64_t offset, const void* bytes, size_t length) {
   openChats(door, ExchangeShare::shared);
-  door.os.files->write(door.exchange.chatsFile,
-                       chatRecordOffset(door.config, door.exchange.currentChat) + offset, bytes,
-                       length);
+  const int error = door.os.files->write(
+      door.exchange.chatsFile, chatRecordOffset(door.config, door.exchange.currentChat) + offset,
+      bytes, length);
   closeChats(door);
+  checkExchange(door, error == platform::dosError::none, "Error writing", chatsFileName);
 }
 
 }  // namespace

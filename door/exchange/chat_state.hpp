@@ -38,6 +38,7 @@ struct ChatState {
 
   int16_t openFlag = 1;      // 1 open, 0 private
   int16_t sysopRequest = 0;  // byte 1 of the record, written back as read
+  bool spied = false;        // byte 2 of the record: its members log it
   std::string startTime;     // HH:MM:SS
   std::string subject;       // trailing spaces removed
   // Members in the table: members[0 .. memberCount-1] are members 1 to memberCount.

@@ -23,14 +23,16 @@ void closeChatText(Door& door) {
   door.exchange.chatText = noHandle;
 }
 
-void lockOwnText(Door& door) {
-  if (door.exchange.chatText == noHandle || door.exchange.ownChannel == 0) return;
-  door.os.files->lock(door.exchange.chatText, textRecordOffset(door.exchange.ownChannel), 1);
+bool lockOwnText(Door& door) {
+  if (door.exchange.chatText == noHandle || door.exchange.ownChannel == 0) return true;
+  return door.os.files->lock(door.exchange.chatText, textRecordOffset(door.exchange.ownChannel),
+                             1) == dosError::none;
 }
 
-void unlockOwnText(Door& door) {
-  if (door.exchange.chatText == noHandle || door.exchange.ownChannel == 0) return;
-  door.os.files->unlock(door.exchange.chatText, textRecordOffset(door.exchange.ownChannel), 1);
+bool unlockOwnText(Door& door) {
+  if (door.exchange.chatText == noHandle || door.exchange.ownChannel == 0) return true;
+  return door.os.files->unlock(door.exchange.chatText,
+                               textRecordOffset(door.exchange.ownChannel), 1) == dosError::none;
 }
 
 }  // namespace gabbler

@@ -12,8 +12,9 @@ void closeNotifyFile(Door& door);
 void closeChatText(Door& door);
 
 // The text-record lock: byte 0 of the own record, held only while the owner updates it.
-// No retries and no check; a reader's two-byte header read fails while it is held.
-void lockOwnText(Door& door);
-void unlockOwnText(Door& door);
+// No retries; a reader's two-byte header read fails while it is held. False when the
+// lock or unlock failed (true with no record open: there is nothing to lock).
+bool lockOwnText(Door& door);
+bool unlockOwnText(Door& door);
 
 }  // namespace gabbler

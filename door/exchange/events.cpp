@@ -1,3 +1,4 @@
+#include "door/chat/event_reactions.hpp"
 #include "door/exchange/events.hpp"
 
 #include "door/exchange/chat_lock.hpp"
@@ -88,7 +89,8 @@ void pollEvents(Door& door) {
     input.inputUndisturbed = false;
   }
   // A one-liner stays until its text has been read.
-  if (record.code != event::oneLiner) writeOwnNotifyCode(door, notifyEmpty);
+  if (record.code != event::oneLiner)
+    checkExchange(door, writeOwnNotifyCode(door, notifyEmpty), "Error writing", notifyFileName);
   reactToEvent(door, record.code, record.sender);
 }
 

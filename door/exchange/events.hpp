@@ -38,7 +38,5 @@ void broadcastEvent(Door& door, uint8_t code);
 // empties the record (except a one-liner, which its reader empties) and reacts.
 void pollEvents(Door& door);
 
-// The reaction to one event taken from the own record.
-void reactToEvent(Door& door, uint8_t code, uint8_t sender);
 
 }  // namespace gabbler

@@ -4,9 +4,8 @@
 
 #include "common/text.hpp"
 #include "common/ticks.hpp"
-#include "door/download/transfer.hpp"
 #include "door/screen/status.hpp"
-#include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
 #include "platform/clock.hpp"
 
@@ -60,14 +59,35 @@ void waitForRetry(Door& door, const std::string& text, int attempt) {
   if (!door.session.localView && attempt >= 2) printBulletLine(door, shown + " [10=Ignore & Exit]");
 }
 
-void pauseTicks(Door& door, int32_t ticks, bool pumpTransfers) {
+void pauseTicks(Door& door, int32_t ticks) {
   const int32_t start = door.os.clock->ticks();
   while (true) {
     const int32_t now = door.os.clock->ticks();
     if (now < start || now - start >= ticks) break;
-    if (pumpTransfers) pumpTransfer(door);
     idle(door);
   }
+}
+
+void exchangeFailed(Door& door, const std::string& what, const std::string& name) {
+  const std::string key = what + " " + name;
+  auto& logged = door.exchange.failuresLogged;
+  if (std::find(logged.begin(), logged.end(), key) != logged.end()) return;
+  logged.push_back(key);
+  writeLog(door, what + " " + exchangePath(door, name));
+}
+
+void exchangeWorked(Door& door, const std::string& what, const std::string& name) {
+  auto& logged = door.exchange.failuresLogged;
+  if (logged.empty()) return;
+  logged.erase(std::remove(logged.begin(), logged.end(), what + " " + name), logged.end());
+}
+
+bool checkExchange(Door& door, bool ok, const std::string& what, const std::string& name) {
+  if (ok)
+    exchangeWorked(door, what, name);
+  else
+    exchangeFailed(door, what, name);
+  return ok;
 }
 
 void exchangeFileTooShort(Door& door, const std::string& name) {

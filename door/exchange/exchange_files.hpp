@@ -3,6 +3,12 @@
 // Six files in exchangeDir, fixed-length records, no header. The door never extends,
 // truncates or re-creates them; every open uses the sharing mode of its use so that a
 // whole-record rewrite of CHATS.CHT and a channel claim run alone.
+//
+// Results in door/exchange/: a function that reads, writes or locks a shared file gives
+// bool (true: done), or the platform's DOS error code (dosError::none: done) where its
+// callers tell errors apart. No caller ignores it: it retries, ends the door through
+// fatalError, or, where it can do neither (on the way out, in the middle of a chat), logs
+// the failure through exchangeFailed, once until the same operation works again.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +74,16 @@ platform::Handle openExchangeFile(Door& door, const std::string& name, ExchangeS
 void waitForRetry(Door& door, const std::string& text, int attempt);
 
 // Idle steps until `ticks` ticks have passed (or the count went backwards at midnight);
-// with `pumpTransfers` a running transfer keeps going meanwhile.
-void pauseTicks(Door& door, int32_t ticks, bool pumpTransfers = false);
+// the background steps (a running transfer among them) keep going meanwhile.
+void pauseTicks(Door& door, int32_t ticks);
+
+// A failed operation on an exchange file that the caller can neither retry now nor end
+// the door for: logs `what` ("Error writing", "Error locking", ...) and the file's path,
+// once until exchangeWorked reports the same operation done again.
+void exchangeFailed(Door& door, const std::string& what, const std::string& name);
+void exchangeWorked(Door& door, const std::string& what, const std::string& name);
+// Both at once: logs a failure (once) or clears it; gives `ok`.
+bool checkExchange(Door& door, bool ok, const std::string& what, const std::string& name);
 
 // Ends the door with a message naming an exchange file that does not hold the records
 // the configuration calls for (generated for fewer chats or channels).

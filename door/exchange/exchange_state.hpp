@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/files.hpp"
 
@@ -14,6 +16,9 @@ struct ExchangeState {
   bool spyLogOpen = false;
   int16_t spyOpenFailures = 0;  // failed spy-log opens since the door started
   bool departing = false;       // departChat runs (guards a second call from the exit path)
+  // Failures on exchange files already logged ("Error writing CHATSTXT.CHT"), each kept
+  // until the same operation works again, so a failure repeated every pass is logged once.
+  std::vector<std::string> failuresLogged;
 
   platform::Handle chatsFile = platform::noHandle;   // CHATS.CHT during one look or change
   platform::Handle locksFile = platform::noHandle;   // LOCKS.CHT from lockChat to unlockChat

@@ -94,7 +94,7 @@ void receiveOneLiner(Door& door) {
   NotifyRecord record;
   readNotify(door, door.exchange.ownChannel, record);
   // Emptied only now: no second sender can overwrite the line before it was read.
-  writeOwnNotifyCode(door, notifyEmpty);
+  checkExchange(door, writeOwnNotifyCode(door, notifyEmpty), "Error writing", notifyFileName);
   const int window = record.sender == 0 ? 0 : senderWindow(door, record.sender);
   std::string name = record.sender == 0 ? "the Sysop" : "Unknown";
   if (window > 0) name = fullName(windowMember(door, window));

@@ -23,7 +23,7 @@ void openSpyLog(Door& door) {
   for (int attempt = 1; attempt <= spyOpenAttempts; ++attempt) {
     if (attempt > 1) {
       showLocal(door, "Waiting for access to " + name);
-      pauseTicks(door, spyRetryTicks, true);
+      pauseTicks(door, spyRetryTicks);
     }
     Handle h = noHandle;
     if (door.os.files->open(name, Access::write, Share::compatibility, createFile | appendOnly,

@@ -17,9 +17,53 @@ namespace {
 constexpr int shiftLength = 200;
 constexpr int lastGeneration = 250;
 
-void writeOwnRecord(Door& door, int64_t offset, const std::string& bytes) {
-  door.os.files->write(door.exchange.chatText, textRecordOffset(door.exchange.ownChannel) + offset,
-                       bytes.data(), bytes.size());
+const std::string writing = "Error writing";
+const std::string locking = "Error locking";
+
+bool writeOwnRecord(Door& door, int64_t offset, const std::string& bytes) {
+  return door.os.files->write(door.exchange.chatText,
+                              textRecordOffset(door.exchange.ownChannel) + offset, bytes.data(),
+                              bytes.size()) == platform::dosError::none;
+}
+
+// The lock around an update of the own record. A failed lock changes nothing: the update
+// goes ahead (a reader may then see it half done, never lose it); it is logged once.
+void lockForUpdate(Door& door) { checkExchange(door, lockOwnText(door), locking, chatTextFileName); }
+void unlockAfterUpdate(Door& door) {
+  checkExchange(door, unlockOwnText(door), locking, chatTextFileName);
+}
+
+// Writes the QuickType buffer to the own record (shifting it first when the text would
+// not fit) and takes the new text into the copies; false, with the copies as they were,
+// when a write failed. Writing the same buffer again from the same copies repeats the
+// same bytes, so a retry after a partial failure puts the record right.
+bool writeTypedBuffer(Door& door) {
+  TextFlowState& flow = door.flow;
+  std::string text = flow.ownText;
+  int16_t generation = flow.ownGeneration;
+  bool written = true;
+  lockForUpdate(door);
+  // The length follows the bytes, not the keystrokes, so readers never read past them.
+  if (text.size() + flow.typedBuffer.size() > size_t(textAreaLength)) {
+    text.erase(0, std::min<size_t>(shiftLength, text.size()));
+    generation = int16_t(generation >= lastGeneration ? 1 : generation + 1);
+    std::string area = text;
+    area.resize(textAreaLength, ' ');
+    written = writeOwnRecord(door, 0, std::string(1, char(generation))) &&
+              writeOwnRecord(door, 2, area);
+  }
+  // More than fits even after a shift (never with a buffer of at most 15) is cut.
+  const size_t room = size_t(textAreaLength) - text.size();
+  if (flow.typedBuffer.size() > room) flow.typedBuffer.resize(room);
+  const auto length = int16_t(text.size() + flow.typedBuffer.size());
+  written = written && writeOwnRecord(door, 1, std::string(1, char(length))) &&
+            writeOwnRecord(door, 2 + int64_t(text.size()), flow.typedBuffer);
+  unlockAfterUpdate(door);
+  if (!checkExchange(door, written, writing, chatTextFileName)) return false;
+  flow.ownText = text + flow.typedBuffer;
+  flow.ownGeneration = generation;
+  flow.ownLength = length;
+  return true;
 }
 
 bool textRecordOpen(const Door& door) {
@@ -37,9 +81,11 @@ void resetOwnText(Door& door) {
   flow.typedCount = 0;
   flow.flushNow = false;
   if (!textRecordOpen(door)) return;
-  lockOwnText(door);
-  writeOwnRecord(door, 0, std::string(2, '\0') + std::string(textAreaLength, ' '));
-  unlockOwnText(door);
+  lockForUpdate(door);
+  const bool written =
+      writeOwnRecord(door, 0, std::string(2, '\0') + std::string(textAreaLength, ' '));
+  unlockAfterUpdate(door);
+  checkExchange(door, written, writing, chatTextFileName);
 }
 
 void writeTypedChar(Door& door, const std::string& text) {
@@ -51,25 +97,10 @@ void writeTypedChar(Door& door, const std::string& text) {
   const int batch = std::clamp<int>(door.config.quickTypeBuffer, 1, 15);
   if (flow.typedCount == 0 || (flow.typedCount < batch && !flow.flushNow)) return;
 
-  if (textRecordOpen(door)) {
-    lockOwnText(door);  // a failed lock changes nothing: the update goes ahead
-    // The length follows the bytes, not the keystrokes, so readers never read past them.
-    if (flow.ownText.size() + flow.typedBuffer.size() > size_t(textAreaLength)) {
-      flow.ownText.erase(0, std::min<size_t>(shiftLength, flow.ownText.size()));
-      flow.ownGeneration = int16_t(flow.ownGeneration >= lastGeneration ? 1 : flow.ownGeneration + 1);
-      std::string area = flow.ownText;
-      area.resize(textAreaLength, ' ');
-      writeOwnRecord(door, 0, std::string(1, char(flow.ownGeneration)));
-      writeOwnRecord(door, 2, area);
-    }
-    // More than fits even after a shift (never with a buffer of at most 15) is cut.
-    const size_t room = size_t(textAreaLength) - flow.ownText.size();
-    if (flow.typedBuffer.size() > room) flow.typedBuffer.resize(room);
-    flow.ownLength = int16_t(flow.ownText.size() + flow.typedBuffer.size());
-    writeOwnRecord(door, 1, std::string(1, char(flow.ownLength)));
-    writeOwnRecord(door, 2 + int64_t(flow.ownText.size()), flow.typedBuffer);
-    flow.ownText += flow.typedBuffer;
-    unlockOwnText(door);
+  if (textRecordOpen(door) && !writeTypedBuffer(door)) {
+    // Kept, and written at the next pass (the idle step's flush, or the next key).
+    flow.flushNow = true;
+    return;
   }
   flow.typedCount = 0;
   flow.typedBuffer.clear();

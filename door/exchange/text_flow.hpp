@@ -16,7 +16,8 @@ namespace gabbler {
 void resetOwnText(Door& door);
 // Hands one keystroke (or, with an empty text, nothing) to the writer, which writes the
 // QuickType buffer to the own text record when it is full or a write is asked for
-// (flushNow: a line end, the idle step).
+// (flushNow: a line end, the idle step). A failed write keeps the buffer for the next
+// pass and is logged once.
 void writeTypedChar(Door& door, const std::string& text);
 // One text poll over the other members: their new text goes into their windows. Quiet
 // members are read about every 36 ticks, active ones at every poll; the poll stops early

@@ -2,13 +2,13 @@
 #include <algorithm>
 
 #include "common/ticks.hpp"
-#include "door/download/transfer.hpp"
 #include "door/exchange/exchange_files.hpp"
 #include "door/exchange/one_liners.hpp"
 #include "door/exchange/text_flow.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/windows.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "platform/clock.hpp"
 
 namespace gabbler {
@@ -151,7 +151,6 @@ void pollText(Door& door) {
   int reached = start;
   for (int window = start; window <= others; ++window) {
     reached = window;
-    pumpTransfer(door);
     if (!passOver(door, windowMember(door, window), exchangeChanged) && readMember(door, window, busy))
       arrived = true;
     if (!door.session.localMode && inputAvailable(door)) {

@@ -9,6 +9,7 @@
 #include "door/screen/status.hpp"
 #include "door/screen/windows.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "door/session/log.hpp"
 
 namespace gabbler {

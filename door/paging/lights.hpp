@@ -9,7 +9,8 @@ namespace gabbler {
 void recordKeyboardLights(Door& door);
 // Puts the lights back as recorded (after a page, at exit).
 void restoreKeyboardLights(Door& door);
-// One step of the lights' flashing while a page waits for the sysop.
+// One step of the lights' flashing while a page waits for the sysop (a background step
+// of the idle step).
 void flashLockLights(Door& door);
 
 }  // namespace gabbler

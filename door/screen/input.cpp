@@ -2,14 +2,15 @@
 #include "door/screen/input.hpp"
 
 #include "common/ticks.hpp"
-#include "door/download/gbp_session.hpp"
 #include "door/exchange/text_flow.hpp"
 #include "door/paging/lights.hpp"
 #include "door/paging/tune.hpp"
 #include "door/screen/macros.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/windows.hpp"
+#include "door/serial/caller_input.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "door/session/ending.hpp"
 #include "door/session/other_lines.hpp"
 #include "door/session/sysop_keys.hpp"
@@ -115,14 +116,10 @@ void pollSysopKeyboard(Door& door) {
 // Remote session with a byte waiting on the line.
 void pollLine(Door& door) {
   SessionState& s = door.session;
-  std::string key = readChar(door);
+  std::string key = readCallerKey(door);
   if (key.empty()) return;
   const auto code = static_cast<unsigned char>(key[0]);
-  if (code != 3 && door.input.sysopTyping && windowOwnerMayChange(door)) switchTypist(door, false);
-  if (code == 3) {
-    receiveFrame(door);
-    return;
-  }
+  if (door.input.sysopTyping && windowOwnerMayChange(door)) switchTypist(door, false);
   if (code < 8) return;
   s.lastKey = key;
   watchForMacro(door);
@@ -158,7 +155,7 @@ void pollInput(Door& door) {
     // reason wherever it is found, so the others read " has hung up".
     if (!carrierPresent(door)) {
       s.exitRequested = true;
-      s.exitReason = 15;
+      s.exitReason = ExitReason::carrierLost;
     }
     if (s.localMode)
       pollLocal(door);
@@ -169,7 +166,6 @@ void pollInput(Door& door) {
   }
   if (!s.lastKey.empty()) s.lastActivityTick = now;
   if (s.lastKey.empty()) playTuneStep(door);
-  if (s.userPaged && door.config.flashLockLeds == 1) flashLockLights(door);
   if (s.exitRequested) endSession(door);
 }
 

@@ -1,12 +1,12 @@
 // The one-line editor every typed answer goes through.
 #include "common/text.hpp"
-#include "door/download/transfer.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/text_flow.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/windows.hpp"
-#include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
+#include "door/session/idle.hpp"
 #include "platform/console.hpp"
 
 namespace gabbler {
@@ -30,7 +30,6 @@ int nextUsableKey(Door& door, const std::string& prompt, const std::string& answ
     in.inputUndisturbed = true;
     pollInput(door);
     if (s.lastKey.empty()) {
-      pumpTransfer(door);
       if (door.windows.chatScreenUp) {
         door.windows.cursorWindow = 0;
         pollText(door);

@@ -1,10 +1,9 @@
 // The blocking key wait: keeps the chat alive while the caller thinks.
 #include "common/text.hpp"
-#include "door/download/transfer.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/text_flow.hpp"
 #include "door/screen/input.hpp"
-#include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 
 namespace gabbler {
 
@@ -15,7 +14,6 @@ std::string waitKey(Door& door) {
   while (true) {
     pollInput(door);
     if (!s.lastKey.empty() || s.exitRequested) break;
-    pumpTransfer(door);
     if (door.windows.chatScreenUp) {
       pollEvents(door);
       pollText(door);  // gives the idle step when nothing came

@@ -1,10 +1,12 @@
 // The character engine: one character or control of a member's stream into his window,
 // with word wrap, scrolling by scrollPercent, backspace and clearing.
+#include "door/screen/put_char.hpp"
+
 #include "common/text.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/window_spy.hpp"
 #include "door/screen/windows.hpp"
-#include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 
 namespace gabbler {
 

@@ -1,4 +1,6 @@
 // The local screen kept in a file while the sysop's shell has the console.
+#include "door/screen/screen_save.hpp"
+
 #include <vector>
 
 #include "common/text.hpp"

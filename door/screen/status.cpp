@@ -3,7 +3,7 @@
 #include "common/text.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/windows.hpp"
-#include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "platform/clock.hpp"
 
 namespace gabbler {

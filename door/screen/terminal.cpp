@@ -4,6 +4,7 @@
 
 #include "common/text.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "door/session/log.hpp"
 #include "platform/console.hpp"
 

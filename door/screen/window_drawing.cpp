@@ -1,10 +1,12 @@
 // Drawing the chat screen: titles, the full redraw, the cursor and its mark.
+#include "door/screen/window_drawing.hpp"
+
 #include "common/text.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/screen/status.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/windows.hpp"
-#include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "platform/console.hpp"
 
 namespace gabbler {

@@ -1,4 +1,6 @@
 // Window geometry: the height of every window, the scroll step and the positions.
+#include "door/screen/window_geometry.hpp"
+
 #include <algorithm>
 
 #include "door/screen/windows.hpp"

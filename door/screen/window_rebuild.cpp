@@ -1,5 +1,7 @@
 // The rebuild after members came or went: the chat record read again, new geometry, and
 // the last two rows of every member who stays carried into his new window.
+#include "door/screen/window_rebuild.hpp"
+
 #include <vector>
 
 #include "door/exchange/chat_rules.hpp"

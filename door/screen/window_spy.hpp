@@ -13,4 +13,8 @@ void logWindowRows(Door& door, int from, int to);
 // above when the current row is still empty; first text row - 1 when there is none.
 int lastUsedRow(Door& door, int window);
 
+// The rows still held in the own window, to the open spy log (the leaving of a chat
+// opens the log, calls this, and closes it).
+void writeWindowToSpyLog(Door& door);
+
 }  // namespace gabbler

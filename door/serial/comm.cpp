@@ -4,8 +4,8 @@
 
 #include "door/serial/line.hpp"
 #include "door/serial/uart.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
-#include "platform/posix_line.hpp"
 
 namespace gabbler {
 
@@ -36,8 +36,8 @@ void openComm(Door& door) {
   // Without a device of its own the door uses the connection the BBS handed over, as a
   // FOSSIL would; none means a door started without a caller's line.
   if (!device && !door.serial.uartInstalled) {
-    auto line = platform::openConnectionLine(door.serial.connectionInput,
-                                             door.serial.connectionOutput);
+    auto line =
+        door.os.openConnectionLine(door.serial.connectionInput, door.serial.connectionOutput);
     if (line) {
       useConnection(door, std::move(line));
       return;

@@ -3,15 +3,14 @@
 
 #include "common/ticks.hpp"
 #include "door/serial/uart.hpp"
+#include "door/session/idle.hpp"
 #include "platform/clock.hpp"
 #include "platform/line.hpp"
-#include "platform/signals.hpp"
 
 namespace gabbler {
 
 namespace {
 
-constexpr int32_t sendTicks = 180;
 constexpr int32_t readTicks = 180;
 constexpr int32_t hangUpTicks = 72;
 
@@ -20,7 +19,7 @@ constexpr int32_t hangUpTicks = 72;
 bool carrierPresent(Door& door) {
   // A hang-up or shutdown signal ends the call in every mode, the local one included: the
   // door then leaves through its carrier-loss path and writes everything back.
-  if (platform::lineSignalReceived()) return false;
+  if (door.os.lineSignalReceived()) return false;
   if (door.session.localMode) return true;
   return door.os.line->carrier();
 }
@@ -65,32 +64,6 @@ void purgeOutput(Door& door) {
   if (door.serial.uartActive) purgeRing(door.serial.tx);
   door.os.line->purgeOutput();
 }
-
-void sendString(Door& door, const std::string& text) {
-  if (door.session.localMode || text.empty()) return;
-  if (door.serial.uartActive) {
-    uartSend(door, text);
-    return;
-  }
-  // Offer the rest until the line took it all; what it has not taken when the carrier
-  // goes, after 180 ticks or at midnight is dropped. Single characters too: waiting for
-  // room without a limit would hang on a stalled connection.
-  size_t sent = 0;
-  int32_t start = door.os.clock->ticks();
-  for (bool first = true;; first = false) {
-    if (!first) {
-      door.serial.sendWaiting = true;
-      idle(door);
-      door.serial.sendWaiting = false;
-    }
-    sent += door.os.line->write(text.data() + sent, text.size() - sent);
-    if (sent >= text.size() || !carrierPresent(door) ||
-        ticksPassed(start, door.os.clock->ticks(), sendTicks))
-      return;
-  }
-}
-
-void sendLine(Door& door, const std::string& text) { sendString(door, text + "\r\n"); }
 
 void readBlock(Door& door, size_t wanted, std::string& buffer) {
   buffer.clear();

@@ -1,5 +1,5 @@
-// The door's side of the line: the only code that talks to the caller's connection, and
-// the idle step every waiting loop calls.
+// The door's side of the line: the only code that talks to the caller's connection.
+// Output to the caller goes through output.hpp; typed keys come through caller_input.hpp.
 //
 // Three modes, chosen once by openComm: local (port or speed 0: nothing is sent, carrier
 // is always there), FOSSIL (the connection the BBS handed over on standard input and
@@ -23,21 +23,15 @@ void closeComm(Door& door);
 // 1 while the caller is connected. Local mode: 1. After SIGHUP or SIGTERM: 0 in any mode.
 bool carrierPresent(Door& door);
 bool inputAvailable(Door& door);
-std::string readChar(Door& door);  // one character, or "" when none waits; never waits
+// One raw byte, or "" when none waits; never waits. Keys are read with readCallerKey.
+std::string readChar(Door& door);
 bool outputPending(Door& door);    // output still waits to leave (paces transfer frames)
 void purgeInput(Door& door);
 void purgeOutput(Door& door);
-// Sends the text; gives up on the rest when the carrier goes or after 180 ticks without
-// the line taking it all.
-void sendString(Door& door, const std::string& text);
-void sendLine(Door& door, const std::string& text);  // text + CR LF
 // Sets `buffer` to what arrives, up to `wanted` bytes; stops early on carrier loss, after
 // 180 ticks or at midnight. Local mode: empty at once.
 void readBlock(Door& door, size_t wanted, std::string& buffer);
 // Drops DTR until the carrier goes (at most about 4 seconds), raises it again and purges.
 void hangUp(Door& door);
-// One idle step: flush typed text, time the tune, give the time slice away (never more
-// than one tick; returns early when the line, a key or the exchange directory wakes it).
-void idle(Door& door);
 
 }  // namespace gabbler

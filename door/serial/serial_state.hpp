@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/line.hpp"
@@ -34,7 +35,9 @@ struct SerialState {
   int connectionOutput = 1;
 
   bool sendWaiting = false;  // sendString waits for room: the idle step also wakes for it
-  bool inIdle = false;       // guards the idle step against re-entry from its own steps
+  // The part of a transfer block the line has not taken yet; it leaves before any other
+  // byte.
+  std::string blockRest;
 };
 
 }  // namespace gabbler

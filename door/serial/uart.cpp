@@ -4,9 +4,9 @@
 
 #include "common/ticks.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
-#include "platform/posix_line.hpp"
 
 namespace gabbler {
 
@@ -28,6 +28,19 @@ size_t heldRun(const Ring& r) {
 void stored(Ring& r, size_t n) {
   r.head = (r.head + n) % r.buffer.size();
   r.count += n;
+}
+
+// Puts what fits of text (from `from` on) into the ring; gives how many bytes went in.
+size_t fillRing(Ring& r, const std::string& text, size_t from) {
+  size_t put = 0;
+  while (from + put < text.size() && r.count < r.buffer.size()) {
+    size_t n = freeRun(r);
+    if (n > text.size() - from - put) n = text.size() - from - put;
+    text.copy(r.buffer.data() + r.head, n, from + put);
+    stored(r, n);
+    put += n;
+  }
+  return put;
 }
 void taken(Ring& r, size_t n) {
   r.tail = (r.tail + n) % r.buffer.size();
@@ -61,7 +74,7 @@ int installUart(Door& door, int port, size_t rxSize, size_t txSize) {
     return uartResult::noMemory;
   }
   platform::DeviceError error;
-  auto line = platform::openSerialDevice(*path, error);
+  auto line = door.os.openSerialDevice(*path, error);
   if (!line)
     return error == platform::DeviceError::notADevice ? uartResult::invalidPort
                                                       : uartResult::noAccess;
@@ -117,18 +130,18 @@ void uartSend(Door& door, const std::string& text) {
       idle(door);
       door.serial.sendWaiting = false;
     }
-    while (sent < text.size() && tx.count < tx.buffer.size()) {
-      size_t n = freeRun(tx);
-      if (n > text.size() - sent) n = text.size() - sent;
-      text.copy(tx.buffer.data() + tx.head, n, sent);
-      stored(tx, n);
-      sent += n;
-    }
+    sent += fillRing(tx, text, sent);
     serviceUart(door);
     if (sent >= text.size() || !carrierPresent(door) ||
         ticksPassed(start, door.os.clock->ticks(), 180))
       break;
   }
+}
+
+size_t uartOffer(Door& door, const std::string& bytes) {
+  const size_t put = fillRing(door.serial.tx, bytes, 0);
+  serviceUart(door);
+  return put;
 }
 
 std::string uartReadByte(Door& door) {

@@ -44,6 +44,8 @@ void serviceUart(Door& door);
 // Puts the text into the transmit ring, waiting (idle steps) while it is full; gives up
 // on the rest when the carrier goes or after 180 ticks.
 void uartSend(Door& door, const std::string& text);
+// Puts what fits of the bytes into the transmit ring without waiting; gives how many.
+size_t uartOffer(Door& door, const std::string& bytes);
 // One byte from the receive ring, or "" when it is empty.
 std::string uartReadByte(Door& door);
 

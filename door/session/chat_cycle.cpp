@@ -1,8 +1,8 @@
 // One chat cycle: the chat menu, joining, the chat itself, leaving.
+#include "door/chat/chat_entry.hpp"
+#include "door/chat/chat_menu.hpp"
 #include "door/download/download_command.hpp"
 #include "door/exchange/channels.hpp"
-#include "door/exchange/chat_entry.hpp"
-#include "door/exchange/chat_menu.hpp"
 #include "door/exchange/chat_rules.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/text_flow.hpp"

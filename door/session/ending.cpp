@@ -1,11 +1,11 @@
 #include "door/session/ending.hpp"
 
+#include "door/chat/chat_entry.hpp"
 #include "door/download/gbp_session.hpp"
-#include "door/exchange/chat_entry.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
-#include "door/serial/line.hpp"
 #include "door/session/exit.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/session.hpp"
 #include "platform/console.hpp"
 

@@ -13,7 +13,10 @@
 #include "door/screen/menu_bar.hpp"
 #include "door/screen/status.hpp"
 #include "door/screen/windows.hpp"
+#include "door/serial/caller_input.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/other_lines.hpp"
 #include "door/session/session.hpp"
 #include "platform/clock.hpp"
@@ -60,7 +63,7 @@ void dropRestOfCursorKey(Door& door) {
       idle(door);
       continue;
     }
-    const std::string rest = readChar(door);
+    const std::string rest = readCallerKey(door);
     if (rest.empty()) return;
     const auto b = static_cast<unsigned char>(rest[0]);
     if (b < 0x30 || b > 0x3F) return;  // the final byte (or whatever ends the sequence)

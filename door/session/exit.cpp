@@ -1,11 +1,12 @@
 #include "door/session/exit.hpp"
 
 #include "common/configuration.hpp"
-#include "door/exchange/chat_entry.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/exchange/chat_lock.hpp"
 #include "door/paging/lights.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
 #include "door/session/statistics.hpp"
 #include "door/session/user_record.hpp"
@@ -67,7 +68,7 @@ void exitDoor(Door& door) {
     if (door.config.flashLockLeds == 1) restoreKeyboardLights(door);
   }
   updateStatistics(door);
-  if ((door.config.bbsType == 1 || door.config.bbsType == 4) && !s.userDoesFile.empty())
+  if (remoteAccessOrSuperBbs(door.config) && !s.userDoesFile.empty())
     door.os.files->remove(s.userDoesFile);
   releaseChat(door);
   closeComm(door);

@@ -1,11 +1,11 @@
 // Leaving a chat: by the caller's choice, or because the session is to end.
+#include "door/chat/chat_entry.hpp"
 #include "door/download/gbp_session.hpp"
-#include "door/exchange/chat_entry.hpp"
 #include "door/exchange/events.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/status.hpp"
-#include "door/serial/line.hpp"
 #include "door/session/exit.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/session.hpp"
 #include "door/session/spy_lines.hpp"
 

@@ -3,8 +3,10 @@
 #include "common/text.hpp"
 #include "common/ticks.hpp"
 #include "door/screen/terminal.hpp"
+#include "door/serial/caller_input.hpp"
 #include "door/serial/line.hpp"
 #include "door/session/exit.hpp"
+#include "door/session/idle.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
@@ -72,7 +74,7 @@ void fatalError(Door& door, const std::string& text) {
       if (door.session.localMode || !inputAvailable(door))
         key = door.os.console->readKey();
       else
-        key = readChar(door);
+        key = readCallerKey(door);
       if (key == "\r") break;
       if (ticksPassed(start, door.os.clock->ticks(), 144)) break;
       idle(door);

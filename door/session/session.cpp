@@ -6,16 +6,13 @@
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
 #include "door/session/exit.hpp"
 #include "platform/files.hpp"
 
 namespace gabbler {
 
 namespace {
-
-bool remoteAccessOrSuperBbs(const Door& door) {
-  return door.config.bbsType == 1 || door.config.bbsType == 4;
-}
 
 // The line the BBS and the other lines show as the caller's activity.
 void writeUserDoesFile(Door& door) {
@@ -49,7 +46,7 @@ void runSession(Door& door) {
   SessionState& s = door.session;
   purgeInput(door);
   sendString(door, gbpHello);
-  if (remoteAccessOrSuperBbs(door)) writeUserDoesFile(door);
+  if (remoteAccessOrSuperBbs(door.config)) writeUserDoesFile(door);
   if (s.terminalMode == 0 && !s.asciiPromptOff && !s.localMode) offerColourModes(door);
   clearScreen(door);
   if (s.notAllowed) {
@@ -58,7 +55,7 @@ void runSession(Door& door) {
     waitKey(door);
     exitDoor(door);
   }
-  if (remoteAccessOrSuperBbs(door)) checkTagFile(door);
+  if (remoteAccessOrSuperBbs(door.config)) checkTagFile(door);
   while (true) chatCycle(door);
 }
 

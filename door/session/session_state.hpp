@@ -9,6 +9,14 @@
 
 namespace gabbler {
 
+// Why the session ends. The three reasons are also the departure events the others get.
+enum class ExitReason : int {
+  normal = 0,
+  inactivity = 13,
+  outOfTime = 14,
+  carrierLost = 15,
+};
+
 struct SessionState {
   // --- start-up and command line ---
   std::string homeDir;              // ends in "/"
@@ -108,7 +116,7 @@ struct SessionState {
   bool showingMessage = false;
   bool ownNodeFileStuck = false;
   int32_t windowReminderTick = 0;
-  int16_t exitReason = 0;           // 0 normal, 13 inactivity, 14 out of time, 15 carrier lost
+  ExitReason exitReason = ExitReason::normal;
   bool abruptExit = false;
   int32_t sessionKb = 0;
   int32_t sessionFiles = 0;         // files downloaded in this call

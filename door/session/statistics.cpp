@@ -7,6 +7,7 @@
 
 #include "common/statistics_file.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"

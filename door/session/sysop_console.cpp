@@ -9,6 +9,7 @@
 #include "door/screen/terminal.hpp"
 #include "door/screen/windows.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/info_block.hpp"
 #include "door/session/log.hpp"
 #include "platform/console.hpp"

@@ -8,6 +8,7 @@
 #include "door/screen/status.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/log.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -80,7 +81,7 @@ bool checkTimeLimit(Door& door, int32_t now) {
     showStatus(door, "ONE MINUTE BEFORE LOGOFF!");
   }
   if (remaining >= 1) return false;
-  s.exitReason = 14;
+  s.exitReason = ExitReason::outOfTime;
   sayGoodbye(door, "Sorry, but you're out of time, returning you to " + door.config.bbsName);
   pauseTicks(door, outOfTimePauseTicks);
   s.exitRequested = true;
@@ -102,7 +103,7 @@ void checkInactivity(Door& door, int32_t now) {
     s.warnedInactivity = true;
   }
   if (timeout >= idleSeconds) return;
-  s.exitReason = 13;
+  s.exitReason = ExitReason::inactivity;
   sayGoodbye(door, "Inactivity time-out, goodbye......");
   writeLog(door, "Inactivity time-out, dropped carrier");
   for (int i = 0; i < inactivityIdleSteps; ++i) idle(door);
@@ -118,7 +119,7 @@ void checkTimeAndSemaphores(Door& door) {
   if (!carrierPresent(door)) {
     s.exitRequested = true;
     // A line the door hung up itself (inactivity) keeps its own reason.
-    if (s.exitReason == 0) s.exitReason = 15;
+    if (s.exitReason == ExitReason::normal) s.exitReason = ExitReason::carrierLost;
     return;
   }
   const int32_t now = door.os.clock->ticks();

@@ -1,11 +1,11 @@
 // The typing loop: the caller's keys into his window and to the others, the others' text
 // into theirs.
-#include "door/download/transfer.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/text_flow.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/windows.hpp"
 #include "door/serial/line.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/session.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -45,7 +45,6 @@ void typingLoop(Door& door) {
         placeOwnCursor(door);
         door.windows.cursorWindow = int16_t(ownWindow(door));
       } else if (!inputAvailable(door)) {
-        pumpTransfer(door);
         // One wait a pass: a second one straight after the poll's would sleep through
         // the change that ended the first, before any poll had looked at it.
         if (!door.flow.pollIdled) idle(door);

@@ -34,7 +34,7 @@ bool scanList(Door& door, const std::string& path, Form form, const std::string&
 
 // The SuperBBS file that replaces one of ours, when the BBS has it.
 std::string superBbsList(Door& door, const std::string& name, const std::string& ours) {
-  if (door.config.bbsType != 4) return {};
+  if (!isBbs(door.config, BbsType::superBbs)) return {};
   const std::string path = door.os.files->resolve(door.session.bbsEnvDir + name);
   if (!door.os.files->fileExists(path)) return {};
   if (!door.session.localView) printPlainLine(door, "> Using " + name + " instead of " + ours);

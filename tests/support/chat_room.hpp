@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/configuration.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/context.hpp"
-#include "door/exchange/chat_entry.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/text_flow.hpp"

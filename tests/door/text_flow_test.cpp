@@ -1,0 +1,314 @@
+// The flow of typed text: the writer's QuickType batches and the shift of its text record,
+// and the readers' positions, quiet-member rule, early stop and locked records.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstdio>
+#include <string>
+
+#include "door/exchange/chat_text.hpp"
+#include "door/exchange/text_flow.hpp"
+#include "platform/posix_files.hpp"
+#include "tests/support/chat_room.hpp"
+
+namespace gabbler {
+namespace {
+
+using test::ChatMember;
+using test::ChatRoom;
+namespace terminal = test::terminal;
+
+struct TwoInChat : ::testing::Test, test::AnnAndBob {
+  // Ann's TextRecord as stored: generation, textLength, text area.
+  std::string annRecord() {
+    const std::string all = room.dir.read("CHATSTXT.CHT");
+    return all.substr(size_t(ann.door.exchange.ownChannel - 1) * 252, 252);
+  }
+  int annLength() { return uint8_t(annRecord()[1]); }
+  int annGeneration() { return uint8_t(annRecord()[0]); }
+  // Ann's window on Bob's screen, row r of it.
+  std::string seenByBob(int r) { return bob.view().rowTrimmed(1 + r); }
+  // Ann's "hello" line reaches Bob, she falls quiet for him (100 ticks), then writes
+  // `typed`; gives Ann's entry in Bob's table.
+  MemberEntry& annQuietThenTypes(const std::string& typed) {
+    ann.type("hello\r");
+    room.deliver();
+    MemberEntry& annOnBob = bob.door.chat.members[0];
+    annOnBob.lastTextTick = room.clock.ticks() - 100;
+    annOnBob.pollNow = false;
+    ann.type(typed);
+    flushTypedText(ann.door);
+    return annOnBob;
+  }
+};
+
+struct QuickTypeCase {
+  const char* name;
+  int buffer;
+  std::string typed;
+  int writtenAtOnce, writtenAfterIdle;
+};
+// Its name in test listings (instead of the bytes of the case).
+void PrintTo(const QuickTypeCase& c, std::ostream* os) { *os << c.name; }
+
+class QuickType : public TwoInChat, public ::testing::WithParamInterface<QuickTypeCase> {};
+
+TEST_P(QuickType, BatchesAreWrittenWhenFullAtALineEndOrWhenIdle) {
+  const QuickTypeCase& c = GetParam();
+  ann.door.config.quickTypeBuffer = int16_t(c.buffer);
+  ann.type(c.typed);
+  EXPECT_EQ(annLength(), c.writtenAtOnce);
+  flushTypedText(ann.door);  // the idle step
+  EXPECT_EQ(annLength(), c.writtenAfterIdle);
+  EXPECT_EQ(annRecord().substr(2, size_t(c.writtenAfterIdle)), c.typed);
+  EXPECT_EQ(annGeneration(), 0);
+  // Nothing left: the next key waits for its batch again.
+  ann.type("z");
+  EXPECT_EQ(annLength(), c.buffer == 1 ? c.writtenAfterIdle + 1 : c.writtenAfterIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFlow, QuickType,
+                         ::testing::Values(QuickTypeCase{"Pause", 5, "abc", 0, 3},
+                                           QuickTypeCase{"FullBatch", 5, "abcdef", 5, 6},
+                                           QuickTypeCase{"LineEnd", 5, "ab\r", 3, 3},
+                                           QuickTypeCase{"EveryKey", 1, "abc", 3, 3}),
+                         [](const auto& info) { return info.param.name; });
+
+// Real files whose next writes to one handle fail (a network share gone for a moment).
+struct FailingWrites : platform::PosixFiles {
+  platform::Handle failing = platform::noHandle;
+  int failures = 0;
+  int write(platform::Handle handle, int64_t position, const void* data, size_t count) override {
+    if (handle == failing && failures > 0) {
+      --failures;
+      return platform::dosError::writeFault;
+    }
+    return PosixFiles::write(handle, position, data, count);
+  }
+};
+
+TEST_F(TwoInChat, AFailedTextWriteIsKeptForTheNextPassAndLoggedOnce) {
+  FailingWrites failing;
+  failing.failing = ann.door.exchange.chatText;
+  failing.failures = 3;
+  ann.door.os.files = &failing;
+  ann.door.config.quickTypeBuffer = 1;
+  const std::string log = ann.door.session.logFileName;
+  ann.type("a");
+  flushTypedText(ann.door);
+  flushTypedText(ann.door);
+  EXPECT_EQ(annLength(), 0);
+  ann.type("b");  // the fourth try: written, with what the failed ones kept
+  EXPECT_EQ(annLength(), 2);
+  EXPECT_EQ(annRecord().substr(2, 2), "ab");
+  room.deliver();
+  EXPECT_EQ(seenByBob(1), "ab_");
+  const std::string logged = room.dir.read(log.substr(log.rfind('/') + 1));
+  const std::string line = "Error writing " + room.dir.path() + "CHATSTXT.CHT";
+  ASSERT_NE(logged.find(line), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(line, logged.find(line) + 1), std::string::npos) << "logged once";
+}
+
+TEST_F(TwoInChat, AloneInTheChatTheIdleStepWritesNothing) {
+  room.leave(1);
+  ann.type("abc");
+  flushTypedText(ann.door);
+  EXPECT_EQ(annLength(), 0);
+}
+
+TEST_F(TwoInChat, PastTheTextAreaTheRecordShiftsAndReadersFollow) {
+  ann.door.config.quickTypeBuffer = 1;
+  std::string typed;
+  for (int i = 0; i < 251; ++i) typed += char('a' + i % 26);
+  ann.type(typed.substr(0, 250));
+  room.deliver();
+  EXPECT_EQ(annLength(), 250);
+  EXPECT_EQ(bob.window(1).readPosition, 250);
+  ann.type(typed.substr(250));
+  EXPECT_EQ(annGeneration(), 1);
+  EXPECT_EQ(annLength(), 51);
+  EXPECT_EQ(annRecord().substr(2), typed.substr(200) + std::string(199, ' '));
+  room.deliver();
+  EXPECT_EQ(bob.window(1).readPosition, 51);
+  EXPECT_EQ(bob.window(1).readGeneration, 1);
+  // Every character arrived once: both screens hold the same window text.
+  for (int r = 0; r < 11; ++r)
+    EXPECT_EQ(bob.door.windows.screenText[size_t(1 + r)], ann.door.windows.screenText[size_t(13 + r)]);
+}
+
+TEST_F(TwoInChat, AfterGeneration250ComesGeneration1) {
+  ann.door.config.quickTypeBuffer = 1;
+  ann.door.flow.ownGeneration = 250;
+  ann.door.flow.ownText = std::string(250, 'q');
+  ann.door.flow.ownLength = 250;
+  ann.type("r");
+  EXPECT_EQ(annGeneration(), 1);
+  EXPECT_EQ(annLength(), 51);
+}
+
+TEST_F(TwoInChat, AReaderBeyondAResetRecordStartsAgainFromTheStart) {
+  ann.type("first words\r");
+  room.deliver();
+  EXPECT_EQ(bob.window(1).readPosition, 12);
+  resetOwnText(ann.door);  // as when Ann's door enters again
+  ann.type("new\r");
+  room.deliver();
+  EXPECT_EQ(bob.window(1).readPosition, 4);
+  EXPECT_EQ(seenByBob(1), "first words");
+  EXPECT_EQ(seenByBob(2), "new");
+}
+
+TEST_F(TwoInChat, AQuietMemberIsReadAboutEvery36Ticks) {
+  annQuietThenTypes("x");
+  // Passed over until 126 ticks after his last text, then read at the next poll.
+  for (int poll = 0; poll < 20; ++poll) ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "_");
+  for (int poll = 0; poll < 10; ++poll) ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "x_");
+  // Having just typed, he is read at every poll.
+  ann.type("y");
+  flushTypedText(ann.door);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "xy_");
+}
+
+// A paste or a macro can write more than a shift of the record within the 36 ticks a
+// quiet member waits for his next read: a change of the exchange directory makes him due.
+TEST_F(TwoInChat, AQuietMemberIsReadAtOnceAfterTheExchangeDirectoryChanged) {
+  MemberEntry& annOnBob = annQuietThenTypes("x");
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "_");
+  bob.idle.directoryChanged = true;  // the wait that ends this poll sees Ann's write
+  ChatRoom::pollOnce(bob);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "x_");
+
+  // Found in the middle of her next write, she is looked at again at the next poll.
+  annOnBob.lastTextTick = room.clock.ticks() - 100;
+  ann.type("y");
+  flushTypedText(ann.door);
+  lockOwnText(ann.door);
+  bob.idle.directoryChanged = true;
+  ChatRoom::pollOnce(bob);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "x_");
+  unlockOwnText(ann.door);
+  ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(2), "xy_");
+}
+
+// Numbered words of five bytes: word n starts at byte 5 * (n - 1) of the typed stream.
+std::string numberedWords(int from, int to) {
+  std::string out;
+  for (int n = from; n <= to; ++n) {
+    char word[8];
+    std::snprintf(word, sizeof word, "%04d ", n);
+    out += word;
+  }
+  return out;
+}
+
+// A reader that missed two shifts goes back by both: he shows all the record still holds
+// (from byte 400 of the stream on), not only what lies past his old position.
+TEST_F(TwoInChat, AReaderThatMissedTwoShiftsShowsAllTheRecordStillHolds) {
+  ann.type(numberedWords(1, 46));
+  room.deliver();
+  ann.type(numberedWords(47, 100));
+  flushTypedText(ann.door);
+  EXPECT_EQ(annGeneration(), 2);
+  EXPECT_EQ(annRecord().substr(2, 5), "0081 ");
+  room.deliver();
+  std::string shown;
+  for (int r = 1; r <= 11; ++r) shown += seenByBob(r) + "|";
+  EXPECT_NE(shown.find("0046 0081 0082"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("0100"), std::string::npos) << shown;
+}
+
+TEST_F(TwoInChat, NothingIsReadWhileTheOwnerHoldsHisRecordLock) {
+  ann.type("ab\r");
+  lockOwnText(ann.door);
+  for (int poll = 0; poll < 40; ++poll) ChatRoom::pollOnce(bob);
+  EXPECT_EQ(seenByBob(1), "_");
+  unlockOwnText(ann.door);
+  room.deliver();
+  EXPECT_EQ(seenByBob(1), "ab");
+}
+
+// The owner's unlock wakes no reader: a reader that found the record locked looks again
+// a moment later instead of at the next tick, but not forever for a lock that stays.
+TEST_F(TwoInChat, AReaderThatFindsARecordLockedLooksAgainAtOnce) {
+  // The room's time, with 40 ms to the next tick: a normal wait lasts 40 ms.
+  struct TickAway : platform::Clock {
+    platform::Clock& time;
+    explicit TickAway(platform::Clock& c) : time(c) {}
+    int32_t ticks() override { return time.ticks(); }
+    platform::DateTime now() override { return time.now(); }
+    int millisecondsToNextTick() override { return 40; }
+  } clock(room.clock);
+  bob.door.os.clock = &clock;
+  // Ann has just typed: Bob reads her record at every poll.
+  auto pollWhileAnnTypes = [&] {
+    bob.door.chat.members[0].lastTextTick = room.clock.ticks();
+    ChatRoom::pollOnce(bob);
+  };
+  ann.type("ab\r");
+  lockOwnText(ann.door);
+  pollWhileAnnTypes();
+  EXPECT_EQ(bob.door.flow.busyPolls, 1);
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 1);
+  for (int poll = 2; poll <= 11; ++poll) pollWhileAnnTypes();
+  EXPECT_EQ(bob.door.flow.busyPolls, 11);
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 40);
+  unlockOwnText(ann.door);
+  pollWhileAnnTypes();
+  EXPECT_EQ(seenByBob(1), "ab");
+  EXPECT_EQ(bob.door.flow.busyPolls, 0);
+  pollWhileAnnTypes();
+  EXPECT_EQ(bob.idle.lastTimeoutMs, 40);
+}
+
+TEST(TextPoll, WaitingInputStopsThePollAndTheNextOneGoesOn) {
+  ChatRoom room;
+  ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
+  ChatMember& bob = room.join("Bob", "Brown", 2, terminal::ansi);
+  ChatMember& cid = room.join("Cid", "Cole", 3, terminal::ansi);
+  room.settle();
+  ChatRoom::pollOnce(cid);  // just entered: the others are due from the next poll on
+  ann.type("from ann\r");
+  bob.type("from bob\r");
+  cid.line.input = "k";  // Cid has typed
+  ChatRoom::pollOnce(cid);
+  EXPECT_TRUE(cid.door.flow.inputWaits);
+  EXPECT_EQ(cid.door.flow.pollStart, 2);
+  EXPECT_EQ(cid.view().rowTrimmed(2), "from ann");
+  EXPECT_EQ(cid.view().rowTrimmed(10), "_");  // Bob's window not read yet
+  ChatRoom::pollOnce(cid);
+  EXPECT_EQ(cid.view().rowTrimmed(10), "from bob");
+  EXPECT_EQ(cid.door.flow.pollStart, 1);
+  cid.line.input.clear();
+  ChatRoom::pollOnce(cid);
+  EXPECT_FALSE(cid.door.flow.inputWaits);
+}
+
+TEST(TextPoll, ArrivingTextClearsAWaitingPromptsMarkFirst) {
+  ChatRoom room;
+  ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
+  ChatMember& bob = room.join("Bob", "Brown", 2, terminal::ansi);
+  room.settle();
+  bob.door.input.lineInputActive = true;
+  bob.door.input.inputUndisturbed = true;
+  ChatRoom::pollOnce(bob);
+  EXPECT_TRUE(bob.door.input.inputUndisturbed);  // nothing drawn, nothing to put back
+  ann.type("hi\r");
+  room.deliver();
+  EXPECT_FALSE(bob.door.input.inputUndisturbed);
+  // An event taken does the same.
+  bob.door.input.inputUndisturbed = true;
+  broadcastEvent(ann.door, event::pagingSysop);
+  room.settle();
+  EXPECT_FALSE(bob.door.input.inputUndisturbed);
+}
+
+}  // namespace
+}  // namespace gabbler
