@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Builds everything, makes a demo installation in ./demo and starts the door there as the
-# sysop's local session. Run it again to start another local door beside the first one
-# (in a second terminal) and chat with yourself.
+# sysop's local session. Run it again in a second terminal while the first door runs: that
+# door takes the next line and another name, so you can chat with yourself.
 set -euo pipefail
 cd "$(dirname "$0")"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target gabbler gb386 gbsetup gbdemo >/dev/null
+echo "Building the door and the setup (a few minutes the first time; log in build/demo-build.log)..."
+mkdir -p build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/demo-build.log
+set +o pipefail
+cmake --build build -j "$(nproc)" --target gabbler gb386 gbsetup gbdemo 2>&1 | tee -a build/demo-build.log |
+  { grep --line-buffered -E '^\[ *[0-9]+%\] (Building|Linking)' |
+    sed -u -E 's/^\[ *([0-9]+)%\] [A-Za-z ]+ (CXX object |CXX executable |CXX static library )?/  \1% /'; true; }
+status=${PIPESTATUS[0]}
+set -o pipefail
+if [ "$status" != 0 ]; then
+  echo "The build failed; see build/demo-build.log" >&2
+  exit 1
+fi
 
 export GABBLER="$PWD/demo/"
 mkdir -p demo
@@ -17,6 +28,4 @@ build/gbsetup /?
 echo
 echo "Starting the door as the sysop (local session). ESC at the chat menu leaves it."
 sleep 1
-# This terminal is the sysop's own: his keys (ALT-J shell, time, view) work here.
-export GABBLER_SYSOP_CONSOLE=1
-cd demo && exec ../build/gabbler
+exec tools/demo/demo_door.sh "$PWD/build"

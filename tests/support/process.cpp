@@ -133,5 +133,6 @@ void execProgram(const std::string& program, const std::vector<std::string>& arg
 }
 
 std::string buildPath(const std::string& name) { return std::string(GABBLER_BUILD_DIR) + "/" + name; }
+std::string sourcePath(const std::string& name) { return std::string(GABBLER_SOURCE_DIR) + "/" + name; }
 
 }  // namespace gabbler::test

@@ -50,5 +50,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 
 // Path of a binary in the build directory (gabbler, gb386, gbsetup, tools).
 std::string buildPath(const std::string& name);
+// A file of the source tree (scripts the tests run).
+std::string sourcePath(const std::string& name);
 
 }  // namespace gabbler::test

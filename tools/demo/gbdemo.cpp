@@ -3,10 +3,12 @@
 // The exchange files are then made with "gbsetup /R".
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "common/configuration.hpp"
 #include "platform/posix_files.hpp"
 #include "tools/demo/chat_info_text.hpp"
+#include "tools/demo/page_tune.hpp"
 
 int main(int argc, char** argv) {
   using namespace gabbler;
@@ -33,13 +35,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("Demo configuration written to %sGABBLER.DAT\n", home.c_str());
-  // The help file, unless the sysop wrote his own.
-  platform::Handle h = platform::noHandle;
-  if (files.open(home + "CHATINFO.TXT", platform::Access::write, platform::Share::denyAll,
-                 platform::createNew, h) == 0) {
-    const std::string text = demo::chatInfoText;
-    files.write(h, 0, text.data(), text.size());
-    files.close(h);
+  // The help file and the page tune, unless the sysop wrote his own.
+  for (const auto& [name, text] : {std::pair<std::string, std::string>{"CHATINFO.TXT", demo::chatInfoText},
+                                   {"GABBLER.RAM", demo::pageTune}}) {
+    platform::Handle h = platform::noHandle;
+    if (files.open(home + name, platform::Access::write, platform::Share::denyAll, platform::createNew, h) == 0) {
+      files.write(h, 0, text.data(), text.size());
+      files.close(h);
+    }
   }
   return 0;
 }
