@@ -39,6 +39,9 @@ std::unique_ptr<Caller> startDemoDoor(const TempDir& home) {
 TEST(DemoDoors, ASecondDoorTakesTheNextLineAndJoinsTheFirst) {
   TempDir home;
   makeDemo(home);
+  // The demo's own help file and page tune, so that "?" and paging work once switched on.
+  EXPECT_NE(home.read("CHATINFO.TXT").find("Welcome"), std::string::npos);
+  EXPECT_EQ(home.read("GABBLER.RAM").rfind("TONE ", 0), 0u);
   auto sysop = startDemoDoor(home);
   ASSERT_TRUE(sysop);
   ASSERT_TRUE(test::shows(*sysop, test::chatMenuPromptEnd));
