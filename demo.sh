@@ -10,7 +10,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/demo-build.log
 set +o pipefail
 cmake --build build -j "$(nproc)" --target gabbler gb386 gbsetup gbdemo 2>&1 | tee -a build/demo-build.log |
   { grep --line-buffered -E '^\[ *[0-9]+%\] (Building|Linking)' |
-    sed -u -E 's/^\[ *([0-9]+)%\] [A-Za-z ]+ (CXX object |CXX executable |CXX static library )?/  \1% /'; true; }
+    sed -u -E 's#^\[ *([0-9]+)%\] ([A-Za-z]+) .* ([^ ]*/)?([^ /]+)$#  \1%  \2 \4#; s/\.o$//'; true; }
 status=${PIPESTATUS[0]}
 set -o pipefail
 if [ "$status" != 0 ]; then
