@@ -183,6 +183,9 @@ DecodeResult decodeConfigurationBody(const std::string& image, size_t pos, Confi
   visitLines40(c, dec);
   visitBlockB(c, dec);
   visitLines58(c, dec);
+  // A control byte (ESC, CR, NUL, ...) as the line character would reach every caller's
+  // terminal as a command: such a value counts as the default line character.
+  if (c.separatorChar < 32 || c.separatorChar > 255) c.separatorChar = Configuration{}.separatorChar;
   return ok ? DecodeResult::ok : DecodeResult::truncated;
 }
 

@@ -117,6 +117,12 @@ void pollSysopKeyboard(Door& door) {
 void pollLine(Door& door) {
   SessionState& s = door.session;
   std::string key = readCallerKey(door);
+  // Line noise (bytes 0 to 7) goes at once, however much of it waits: a byte left for the
+  // next poll would cost a clock tick, so a burst of it would hold the caller's keys back.
+  for (int drained = 0; !key.empty() && static_cast<unsigned char>(key[0]) < 8 && drained < 65536 &&
+                        inputAvailable(door);
+       ++drained)
+    key = readCallerKey(door);
   if (key.empty()) return;
   const auto code = static_cast<unsigned char>(key[0]);
   if (door.input.sysopTyping && windowOwnerMayChange(door)) switchTypist(door, false);

@@ -28,7 +28,9 @@ std::vector<std::string> dropFileLines(Door& door, const std::string& path, size
 // COM port from the last character of a line ("COM2" gives 2).
 void portFromLastCharacter(SessionState& s, const std::string& line) {
   if (line.empty()) return;
-  s.commPort = number16(line.substr(line.size() - 1));
+  // BBSes write "COM1:" as often as "COM1": the port is the last digit, whatever follows it.
+  const size_t digit = line.find_last_of("0123456789");
+  s.commPort = number16(line.substr(digit == std::string::npos ? line.size() - 1 : digit, 1));
   s.commPortText = decimal(s.commPort);
 }
 
@@ -43,7 +45,6 @@ void terminalFromNumber(SessionState& s, const std::string& line) {
   if (mode == 1 || mode == 2) s.terminalMode = int16_t(mode);
 }
 
-int32_t minutesToSeconds(const std::string& line) { return saturate<int32_t>(numberPrefix(line) * 60); }
 
 void readGabblerDef(SessionState& s, const std::vector<std::string>& lines,
                     std::optional<std::string>& nameText) {

@@ -28,7 +28,7 @@ void applySwitch(Door& door, const std::string& name, const std::string& argumen
   } else if (name == "/L") {
     s.lastName = argument;
   } else if (name == "/T") {
-    s.timeLeft = saturate<int32_t>(numberPrefix(argument) * 60);
+    s.timeLeft = minutesToSeconds(argument);
   } else if (name == "/S") {
     s.userScreenLines = number16(argument);
   } else if (name == "/P") {

@@ -18,6 +18,14 @@ T saturate(int64_t v) {
 }
 
 inline int16_t number16(std::string_view s) { return saturate<int16_t>(numberPrefix(s)); }
+
+// Minutes from outside text as seconds: limited before the multiplication, so that no
+// number, however long, can overflow.
+inline int32_t minutesToSeconds(std::string_view s) {
+  constexpr int64_t most = std::numeric_limits<int32_t>::max() / 60 + 1;
+  const int64_t minutes = numberPrefix(s);
+  return saturate<int32_t>((minutes > most ? most : minutes < -most ? -most : minutes) * 60);
+}
 inline int32_t number32(std::string_view s) { return saturate<int32_t>(numberPrefix(s)); }
 
 }  // namespace gabbler

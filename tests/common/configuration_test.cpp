@@ -153,6 +153,24 @@ TEST(Configuration, DoorReaderRules) {
   EXPECT_EQ(message, empty.path() + "GABBLER.DAT NOT FOUND, USE GBSETUP");
 }
 
+// A control byte as the line character would reach every caller's terminal as a command.
+TEST(Configuration, AControlByteAsLineCharacterReadsAsTheDefault) {
+  for (int16_t value : {0, 13, 27, 31, 256, -1, 32, 205}) {
+    Configuration c = defaultConfiguration("/x/");
+    c.separatorChar = value;
+    TempDir dir;
+    dir.write("GABBLER.DAT", encodeConfiguration(c));
+    platform::PosixFiles files;
+    Configuration door, setup;
+    std::string message;
+    ASSERT_EQ(readConfigurationForDoor(files, dir.path(), door, message), DoorReadResult::ok);
+    readConfigurationForSetup(files, dir.path(), setup);
+    const int16_t expected = value >= 32 && value <= 255 ? value : 196;
+    EXPECT_EQ(door.separatorChar, expected) << value;
+    EXPECT_EQ(setup.separatorChar, expected) << value;
+  }
+}
+
 TEST(Configuration, EveryTruncationIsRefusedAndLeavesTheRecordAlone) {
   std::string good = encodeConfiguration(defaultConfiguration("/x/"));
   TempDir dir;

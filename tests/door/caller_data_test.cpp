@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 #include "door/session/caller_data.hpp"
 #include "door/session/checks.hpp"
@@ -126,6 +127,17 @@ TEST(CallerData, DorinfoNamesAndHandle) {
     EXPECT_EQ(s.terminalMode, 2);
     EXPECT_EQ(s.securityLevel, 100);
     EXPECT_EQ(s.timeLeft, 3600);
+  }
+}
+
+// BBSes name the port "COM1:"; the digit is the port whatever follows it.
+TEST(CallerData, DoorSysPortIsItsDigit) {
+  for (const auto& [text, port] : {std::pair<const char*, int>{"COM1:", 1}, {"COM2", 2}, {"COM0:", 0}, {"COM", 0}}) {
+    DoorFixture f;
+    f.dir.write("DOOR.SYS", crlf({"JOHN SMITH", text, "38400 BPS", "25", "1"}));
+    f.door.session.dropFileDoorSys = f.dir / "DOOR.SYS";
+    readCallerData(f.door);
+    EXPECT_EQ(f.door.session.commPort, port) << text;
   }
 }
 

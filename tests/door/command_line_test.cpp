@@ -38,6 +38,9 @@ const SwitchCase switchCases[] = {
      }},
     {"/T30", [](const Door& d) { EXPECT_EQ(d.session.timeLeft, 1800); }},
     {"/T99999999999", [](const Door& d) { EXPECT_EQ(d.session.timeLeft, 2147483647); }},
+    // Limited before it is multiplied: no overflow, however many digits.
+    {"/T200000000000000000", [](const Door& d) { EXPECT_EQ(d.session.timeLeft, 2147483647); }},
+    {"/T-200000000000000000", [](const Door& d) { EXPECT_EQ(d.session.timeLeft, -2147483647 - 1); }},
     {"/S43 /C250 /G2", [](const Door& d) {
        EXPECT_EQ(d.session.userScreenLines, 43);
        EXPECT_EQ(d.session.securityLevel, 250);

@@ -40,6 +40,14 @@ TEST(PollInput, LineKeysReachTheSessionExceptLowControlCodes) {
   }
 }
 
+// Line noise is thrown away in one go: the key behind it comes with the same poll.
+TEST(PollInput, NoiseBeforeAKeyIsDrainedAtOnce) {
+  Poll f;
+  f.recording.input = std::string(100, '\0') + "\x05\x07\x01" + "x";
+  EXPECT_EQ(f.poll(), "x");
+  EXPECT_EQ(f.recording.input, "");
+}
+
 TEST(PollInput, LocalKeysCountOnlyWhileTheSysopWatches) {
   Poll f;
   f.console.type("x");
