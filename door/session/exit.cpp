@@ -2,6 +2,7 @@
 
 #include "common/configuration.hpp"
 #include "door/chat/chat_entry.hpp"
+#include "door/exchange/channels.hpp"
 #include "door/exchange/chat_lock.hpp"
 #include "door/paging/lights.hpp"
 #include "door/screen/terminal.hpp"
@@ -28,12 +29,20 @@ int errorlevel(const SessionState& s) {
 // failure on the way (another fatal error) ends only this step.
 void releaseChat(Door& door) {
   ExchangeState& x = door.exchange;
-  if (x.ownChannel == 0 || x.departing) return;
-  try {
-    // A fatal error may have come while the chat lock was held.
-    if (x.locksFile != platform::noHandle) unlockChat(door, x.currentChat);
-    departChat(door);
-  } catch (const DoorExit&) {
+  if (x.ownChannel == 0) return;
+  if (!x.departing) {
+    try {
+      // A fatal error may have come while the chat lock was held.
+      if (x.locksFile != platform::noHandle) unlockChat(door, x.currentChat);
+      departChat(door);
+    } catch (const DoorExit&) {
+    }
+  }
+  // Whatever failed on the way (a lost LOCKS.CHT, say), the channel byte needs no chat
+  // lock: it is freed, or the caller's line stays refused until the setup runs.
+  if (x.ownChannel != 0) {
+    releaseChannel(door, x.ownChannel);
+    x.ownChannel = 0;
   }
 }
 

@@ -59,6 +59,14 @@ void writeLog(Door& door, const std::string& text) {
 }
 
 void fatalError(Door& door, const std::string& text) {
+  // Already on the way out: the reason is logged, the way out is not started again and the
+  // caller is not asked a second time to press ENTER.
+  if (door.session.leaving) {
+    door.session.fatalStop = true;
+    if (door.session.fatalText.empty()) door.session.fatalText = text;
+    writeLog(door, text);
+    exitDoor(door);
+  }
   door.session.fatalStop = true;
   door.session.fatalText = text;
   writeLog(door, text);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 #include "door/chat/new_chat.hpp"
 #include "door/exchange/channels.hpp"
+#include "door/session/log.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/chat_rules.hpp"
 #include "door/exchange/events.hpp"
@@ -47,6 +49,27 @@ int exitCode(const std::function<void()>& body) {
     return e.errorlevel;
   }
   return -1;
+}
+
+// LOCKS.CHT gone while a caller is in a chat, and the door ends: its way out needs the chat
+// lock to leave the chat and fails there, yet it frees its channel and stops only once.
+TEST(EnterChat, AMissingLockFileOnTheWayOutStillFreesTheChannel) {
+  ExchangeFixture f;
+  f.recording.input = "\r";
+  f.door.exchange.currentChat = 1;
+  f.door.session.logFileName = f.dir / "GB.LOG";
+  ASSERT_EQ(enterChat(f.door), EnterResult::entered);
+  std::filesystem::remove(f.dir / "LOCKS.CHT");
+  f.recording.sent.clear();
+  EXPECT_EQ(exitCode([&] { fatalError(f.door, "Something broke"); }), 99);
+  EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string(4, '\0'));
+  EXPECT_EQ(f.door.exchange.ownChannel, 0);
+  const std::string log = f.dir.read("GB.LOG");
+  EXPECT_NE(log.find("Error opening " + (f.dir / "LOCKS.CHT")), std::string::npos) << log;
+  size_t asked = 0;
+  for (size_t at = 0; (at = f.recording.sent.find("Press [ENTER] to continue", at)) != std::string::npos; ++at)
+    ++asked;
+  EXPECT_EQ(asked, 1u) << "asked once to press ENTER";
 }
 
 TEST(EnterChat, CreatingAChatWritesRecordChannelAndNotifyBytes) {
