@@ -36,17 +36,24 @@ void writeBase(const test::TempDir& dir, const std::string& info) {
 
 class SaveMessage : public ::testing::TestWithParam<SaveCase> {};
 
-TEST_P(SaveMessage, Outcome) {
-  const SaveCase& c = GetParam();
-  test::AnnAndBob chat;
-  test::ChatMember& ann = chat.ann;
+// Ann's door writes Hudson messages to board 2 of an empty base in the room's BASE/.
+std::string enableMessages(test::AnnAndBob& chat) {
   const std::string base = chat.room.dir / "BASE/";
   writeBase(chat.room.dir, std::string(406, '\0'));
-  Configuration& config = ann.door.config;
+  Configuration& config = chat.ann.door.config;
   config.messageWritingAllowed = 1;
   config.messageBaseType = 1;
   config.messageArea = 2;
   config.messageBasePath = base;
+  return base;
+}
+
+TEST_P(SaveMessage, Outcome) {
+  const SaveCase& c = GetParam();
+  test::AnnAndBob chat;
+  test::ChatMember& ann = chat.ann;
+  const std::string base = enableMessages(chat);
+  Configuration& config = ann.door.config;
   config.levelSaveMessage = 200;
   config.sysopName = "Sam Sysop";
   ann.door.session.securityLevel = c.level;
@@ -120,13 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveMessage, ::testing::ValuesIn(saveCases),
 TEST(SaveMessageLocked, ABaseLockedElsewhereSaysTryAgainAndKeepsTheWindow) {
   test::AnnAndBob chat;
   test::ChatMember& ann = chat.ann;
-  const std::string base = chat.room.dir / "BASE/";
-  writeBase(chat.room.dir, std::string(406, '\0'));
+  const std::string base = enableMessages(chat);
   Configuration& config = ann.door.config;
-  config.messageWritingAllowed = 1;
-  config.messageBaseType = 1;
-  config.messageArea = 2;
-  config.messageBasePath = base;
   config.sysopName = "Sam Sysop";
   config.levelSaveMessage = 200;
   ann.type("Good evening");
