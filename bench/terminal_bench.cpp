@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/screen/terminal.hpp"
+#include "platform/testing/recording_line.hpp"
 #include "tests/support/door_fixture.hpp"
 #include "tools/caller/screen_model.hpp"
 

@@ -90,19 +90,6 @@ void HeadlessConsole::lineCompleted(const std::string& line) {
   (void)ignored;
 }
 
-std::string FakeConsole::readKey() {
-  if (keys_.empty()) return {};
-  std::string k = keys_.front();
-  keys_.pop_front();
-  return k;
-}
-
-void FakeConsole::type(std::string_view keys) {
-  for (char c : keys) keys_.push_back(std::string(1, c));
-}
-
-void FakeConsole::typeExtended(uint8_t scanCode) { keys_.push_back(extendedKey(scanCode)); }
-
 char32_t cp437ToUnicode(uint8_t c) {
   static const char32_t low[32] = {
       0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,

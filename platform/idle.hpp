@@ -28,12 +28,6 @@ class Idle {
   }
 };
 
-// Tests: returns at once.
-class NoIdle : public Idle {
- public:
-  void wait(int) override {}
-};
-
 // poll() on the line and the keyboard plus an inotify watch of the directory.
 //
 // A source that is already ready when the wait begins is left out of that wait: the door's

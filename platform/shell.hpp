@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace gabbler::platform {
 
@@ -18,19 +17,5 @@ class Shell {
 
 // Quotes one argument for /bin/sh so that caller-typed text is never interpreted.
 std::string shellQuote(const std::string& text);
-
-class FakeShell : public Shell {
- public:
-  std::vector<std::string> commands;
-  int interactiveRuns = 0;
-  int run(const std::string& command) override {
-    commands.push_back(command);
-    return 0;
-  }
-  int interactive() override {
-    ++interactiveRuns;
-    return 0;
-  }
-};
 
 }  // namespace gabbler::platform

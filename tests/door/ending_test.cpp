@@ -9,8 +9,9 @@
 #include "door/screen/input.hpp"
 #include "door/session/ending.hpp"
 #include "door/session/log.hpp"
-#include "tests/scripted_session.hpp"
 #include "platform/signals.hpp"
+#include "platform/testing/fake_clock.hpp"
+#include "tests/scripted_session.hpp"
 #include "tests/support/chat_room.hpp"
 
 namespace gabbler {

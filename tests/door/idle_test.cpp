@@ -14,6 +14,7 @@
 #include "door/serial/output.hpp"
 #include "door/session/idle.hpp"
 #include "platform/idle.hpp"
+#include "platform/testing/fake_clock.hpp"
 #include "tests/support/line_fixture.hpp"
 
 namespace gabbler {

@@ -6,6 +6,7 @@
 
 #include "door/serial/caller_input.hpp"
 #include "door/serial/output.hpp"
+#include "platform/testing/recording_line.hpp"
 #include "tests/support/door_fixture.hpp"
 
 namespace gabbler {

@@ -12,6 +12,7 @@
 #include "door/serial/line.hpp"
 #include "door/serial/output.hpp"
 #include "door/serial/uart.hpp"
+#include "platform/testing/recording_line.hpp"
 #include "tests/support/line_fixture.hpp"
 
 namespace gabbler {

@@ -11,6 +11,8 @@
 #include "door/session/info_block.hpp"
 #include "door/session/log.hpp"
 #include "door/session/user_lists.hpp"
+#include "platform/testing/fake_console.hpp"
+#include "platform/testing/recording_line.hpp"
 #include "tests/session_support.hpp"
 
 namespace gabbler {

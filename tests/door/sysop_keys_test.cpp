@@ -12,6 +12,8 @@
 #include "door/session/local_console.hpp"
 #include "door/session/sysop_console.hpp"
 #include "door/session/sysop_keys.hpp"
+#include "platform/testing/fake_console.hpp"
+#include "platform/testing/recording_line.hpp"
 #include "tests/support/chat_room.hpp"
 #include "tests/support/exchange_fixture.hpp"
 

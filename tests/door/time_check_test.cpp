@@ -8,6 +8,8 @@
 #include "door/screen/status.hpp"
 #include "door/session/time_check.hpp"
 #include "platform/clock.hpp"
+#include "platform/testing/fake_clock.hpp"
+#include "platform/testing/recording_line.hpp"
 #include "tests/support/chat_room.hpp"
 #include "tests/support/exchange_fixture.hpp"
 

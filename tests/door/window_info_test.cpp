@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/screen/windows.hpp"
+#include "platform/testing/fake_console.hpp"
 #include "tests/support/chat_room.hpp"
 
 namespace gabbler {

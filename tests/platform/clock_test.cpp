@@ -2,6 +2,7 @@
 
 #include "common/ticks.hpp"
 #include "platform/clock.hpp"
+#include "platform/testing/fake_clock.hpp"
 
 namespace gabbler {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "common/text.hpp"
 #include "platform/console.hpp"
+#include "platform/testing/fake_console.hpp"
 #include "setup/exchange_files.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/setup_fixture.hpp"

@@ -11,6 +11,12 @@
 #include "platform/posix_files.hpp"
 #include "platform/shell.hpp"
 #include "platform/speaker.hpp"
+#include "platform/testing/fake_clock.hpp"
+#include "platform/testing/fake_console.hpp"
+#include "platform/testing/fake_environment.hpp"
+#include "platform/testing/fake_shell.hpp"
+#include "platform/testing/no_idle.hpp"
+#include "platform/testing/recording_speaker.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gabbler::test {

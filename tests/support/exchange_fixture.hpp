@@ -12,6 +12,9 @@
 #include "platform/idle.hpp"
 #include "platform/line.hpp"
 #include "platform/posix_files.hpp"
+#include "platform/testing/fake_clock.hpp"
+#include "platform/testing/fake_console.hpp"
+#include "platform/testing/recording_line.hpp"
 #include "tests/support/door_fixture.hpp"
 
 namespace gabbler::test {

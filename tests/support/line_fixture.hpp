@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/idle.hpp"
+#include "platform/testing/fake_clock.hpp"
 #include "tests/support/door_fixture.hpp"
 #include "tests/support/pty_pair.hpp"
 

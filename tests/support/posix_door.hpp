@@ -11,6 +11,8 @@
 #include "platform/posix_files.hpp"
 #include "platform/shell.hpp"
 #include "platform/speaker.hpp"
+#include "platform/testing/fake_environment.hpp"
+#include "platform/testing/fake_shell.hpp"
 
 namespace gabbler::test {
 

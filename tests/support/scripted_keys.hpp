@@ -11,6 +11,7 @@
 
 #include "platform/console.hpp"
 #include "platform/idle.hpp"
+#include "platform/testing/fake_console.hpp"
 
 namespace gabbler::test {
 
