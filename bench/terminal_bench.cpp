@@ -43,7 +43,7 @@ void measure(int mode, bool localView) {
   f.door.os.line = &line;
   f.door.session.localMode = false;
   f.door.session.localView = localView;
-  f.door.session.terminalMode = int16_t(mode);
+  f.door.session.terminalMode = TerminalMode(mode);
   announceTerminalMode(f.door);
   const int rounds = 20000;
   size_t bytes = 0;

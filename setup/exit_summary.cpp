@@ -14,12 +14,12 @@ namespace {
 const char* enabled(int16_t flag) { return flag == 1 ? "enabled" : "disabled"; }
 
 std::string bbsTypeName(int16_t type) {
-  switch (type) {
-    case 1: return "Remote Access";
-    case 2: return "MAXIMUS";
-    case 3: return "OPUS";
-    case 4: return "SuperBBS";
-    case 5: return "QuickBBS";
+  switch (BbsType(type)) {
+    case BbsType::remoteAccess: return "Remote Access";
+    case BbsType::maximus: return "MAXIMUS";
+    case BbsType::opus: return "OPUS";
+    case BbsType::superBbs: return "SuperBBS";
+    case BbsType::quickBbs: return "QuickBBS";
     default: return "Unlisted BBSType";
   }
 }
@@ -67,7 +67,7 @@ int macroCount(Setup& s) {
 
 std::vector<std::string> summaryRows(const Setup& s, int macros) {
   const Configuration& c = s.config;
-  const bool remoteAccess = c.bbsType == 1;
+  const bool remoteAccess = isBbs(c, BbsType::remoteAccess);
   std::string downloading = std::string(" Downloading is ") + enabled(c.downloadAllowed);
   if (c.downloadAllowed == 1) {
     if (c.useKbRatio == 1) downloading += " [KB-Ratios] ";
@@ -92,7 +92,9 @@ std::vector<std::string> summaryRows(const Setup& s, int macros) {
       downloading,
       std::string(" Macros are ") + enabled(c.macrosEnabled) + ", " + decimal(macros) + " defined" +
           ", Handles are " +
-          ((c.useHandles == 1 && (c.bbsType == 1 || c.bbsType == 3)) ? "used" : "not used"),
+          ((c.useHandles == 1 && (isBbs(c, BbsType::remoteAccess) || isBbs(c, BbsType::opus)))
+               ? "used"
+               : "not used"),
       messages,
       " Default screenlines is " + decimal(c.screenLines) + ", Horizontal line : " +
           std::string(7, char(c.separatorChar)),
@@ -119,7 +121,7 @@ std::vector<std::string> summaryRows(const Setup& s, int macros) {
 std::vector<std::string> summaryWarnings(Setup& s) {
   const Configuration& c = s.config;
   std::vector<std::string> out;
-  if (c.bbsType == 1) warnMissing(s, out, c.semaphoreDir, "Semaphore directory");
+  if (isBbs(c, BbsType::remoteAccess)) warnMissing(s, out, c.semaphoreDir, "Semaphore directory");
   warnMissing(s, out, c.tagFileDir, "Directory for TAGFiles");
   warnMissing(s, out, c.spyDir, "Directory for SPYFiles");
   warnMissing(s, out, c.statsDir, "Directory for GBSTAT.DAT");
@@ -145,7 +147,7 @@ std::vector<std::string> summaryWarnings(Setup& s) {
 
 void runExit(Setup& s) {
   Configuration& c = s.config;
-  if (c.messageBaseType == 1 && (c.bbsType == 2 || c.bbsType == 3)) c.messageWritingAllowed = 0;
+  if (c.messageBaseType == 1 && (isBbs(c, BbsType::maximus) || isBbs(c, BbsType::opus))) c.messageWritingAllowed = 0;
   platform::Console& console = *s.os.console;
   console.clear();
   if (s.mode != SetupMode::summary) {

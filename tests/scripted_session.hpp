@@ -35,7 +35,7 @@ struct ScriptedSession : ExchangeFixture {
   // A remote caller with the given terminal (1 ANSI, 2 Avatar, 0 ASCII) on line 3.
   explicit ScriptedSession(int terminalMode = 1, int chats = 3, int channels = 4)
       : ExchangeFixture(chats, channels) {
-    door.session.terminalMode = int16_t(terminalMode);
+    door.session.terminalMode = TerminalMode(terminalMode);
     announceTerminalMode(door);
     advancing.hook = [this] { onIdle(); };
   }

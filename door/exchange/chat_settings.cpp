@@ -36,7 +36,7 @@ void changeSubject(Door& door) {
     showStatus(door, "Subject is fixed, no change possible");
     return;
   }
-  if (door.terminal.asciiMode) {
+  if (asciiMode(door.terminal)) {
     showStatus(door, "Not possible in Ascii-mode, please try Ansi or Avatar");
     return;
   }

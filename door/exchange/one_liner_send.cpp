@@ -66,7 +66,7 @@ void sendOneLiner(Door& door) {
     showStatus(door, "Your securitylevel is too low");
     return;
   }
-  if (door.terminal.asciiMode) {
+  if (asciiMode(door.terminal)) {
     showStatus(door, "Not possible in Ascii-mode, please try Ansi or Avatar");
     return;
   }

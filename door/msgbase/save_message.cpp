@@ -29,7 +29,7 @@ bool windowEmpty(Door& door) {
 void emptyWindowAfterSaving(Door& door) {
   writeTypedChar(door, "\f");
   clearWindow(door, ownWindow(door));
-  if (door.terminal.asciiMode) sendString(door, "\f");
+  if (asciiMode(door.terminal)) sendString(door, "\f");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ bool windowOwnerMayChange(const Door& door) {
 void switchTypist(Door& door, bool sysop) {
   const int own = door.chat.memberCount;
   MemberEntry& window = door.chat.members[size_t(own - 1)];
-  const bool ascii = door.terminal.asciiMode;
+  const bool ascii = asciiMode(door.terminal);
   window.windowColour = int16_t(sysop ? sysopColour : callerColour);
   door.input.sysopTyping = sysop;
   door.windows.labelsOff = ascii;

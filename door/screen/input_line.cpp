@@ -68,11 +68,11 @@ std::string readLine(Door& door, const std::string& prompt, int maxLength, int z
   printAt(door, row, 1, "");
   clearToEndOfLine(door);
   setColour(door, 15);
-  if (t.asciiMode) sendString(door, "\r\n\r\n");
+  if (asciiMode(t)) sendString(door, "\r\n\r\n");
   printText(door, prompt);
   setColour(door, colour::whiteOnBlue);
   // The field is drawn for the sysop; an ASCII caller's terminal cannot show it.
-  if (t.asciiMode) t.suppressNextRemote = true;
+  if (asciiMode(t)) t.suppressNextRemote = true;
   printText(door, std::string(size_t(std::max(maxLength, 0)), ' '));
   printAt(door, row, int(prompt.size()) + 1, "");
   localCursorOn(door);

@@ -29,7 +29,7 @@ std::string rowText(const Door& door, int row) {
 // Drawn on the local screen only when the caller's terminal is ASCII (which cannot place
 // text); sent as usual otherwise.
 void onlyLocallyForAscii(Door& door) {
-  if (door.terminal.asciiMode) door.terminal.suppressNextRemote = true;
+  if (asciiMode(door.terminal)) door.terminal.suppressNextRemote = true;
 }
 
 std::string firstLine(const Door& door) {
@@ -54,7 +54,7 @@ std::string secondLine(const Door& door) {
     case 3: return " [N]ew subject";
     default: break;
   }
-  const bool otherLines = c.bbsType == 1 || c.bbsType == 4;
+  const bool otherLines = remoteAccessOrSuperBbs(c);
   std::string line = " [M]essagesmenu   ";
   if (c.downloadAllowed == 1) {
     line += door.transfer.downloading ? "[C]ancel Download  " : "[D]ownload         ";

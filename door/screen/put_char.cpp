@@ -70,7 +70,7 @@ void carryWord(Door& door, MemberEntry& m) {
   const int blanks = int(w.carriedWord.size()) + 1;
   localOnlyForAscii(door);
   printAt(door, m.windowRow, int(space) + 2, std::string(size_t(blanks), ' '));
-  if (door.terminal.asciiMode)
+  if (asciiMode(door.terminal))
     sendString(door, std::string(size_t(blanks), '\b') + std::string(size_t(blanks), ' ') + "\r\n");
   text.resize(space);
   m.windowColumn = int16_t(text.size() + 1);
@@ -165,7 +165,7 @@ void putChar(Door& door, int window, int c) {
   const TerminalState& t = door.terminal;
   if (colourOfCode(m.windowColour) != t.currentColour || t.currentBackground != 0)
     setColour(door, m.windowColour);
-  if (t.asciiMode && !w.labelsOff && window != w.lastSpeaker) {
+  if (asciiMode(t) && !w.labelsOff && window != w.lastSpeaker) {
     sendLine(door, "\r\n" + speakerLabel(door, window));
     w.lastSpeaker = int16_t(window);
   }
@@ -183,7 +183,7 @@ void putChar(Door& door, int window, int c) {
   switch (c) {
     case lineEnd:
       if (window == ownWindow(door)) door.flow.flushNow = true;
-      if (t.asciiMode) sendString(door, "\r\n");
+      if (asciiMode(t)) sendString(door, "\r\n");
       if (w.wrapWindow != ownWindow(door)) blankPosition(door, m);
       lineBreak(door, window, lineEndBreak);
       break;

@@ -18,14 +18,14 @@ void showInTitle(Door& door, const std::string& message) {
   const std::string text = cut(message, statusWidth);
   door.input.inputUndisturbed = false;  // a prompt being read puts its cursor back
   door.session.windowReminderTick = door.os.clock->ticks();
-  if (door.terminal.asciiMode) sendString(door, "\r\n<" + text + ">\r\n");
+  if (asciiMode(door.terminal)) sendString(door, "\r\n<" + text + ">\r\n");
   setColour(door, colour::whiteOnGreen);
   localOnlyForAscii(door);
   printAt(door, door.windows.ownFirstRow - 1, 2, text);
   setColour(door, colour::normalCyan);
   setColour(door, 2);
   const int rest = int(statusWidth - text.size());
-  if (door.terminal.avatarMode && rest >= avatarRunMinimum) {
+  if (avatarMode(door.terminal) && rest >= avatarRunMinimum) {
     door.terminal.fillCount = int16_t(rest);
     separatorRun(door);  // Avatar's repeat code
   } else if (rest > 0) {
@@ -46,7 +46,7 @@ void showStatus(Door& door, const std::string& text) {
     printLine(door, text);
   }
   setOwnWindowColour(door);
-  if (door.terminal.asciiMode) sendString(door, "\r\n");
+  if (asciiMode(door.terminal)) sendString(door, "\r\n");
 }
 
 }  // namespace gabbler

@@ -119,8 +119,8 @@ void writeLocal(Door& door, int row, int column, const std::string& text, uint8_
 void applyColourAndCursor(Door& door, int code) {
   TerminalState& t = door.terminal;
   auto colourIs = [&](int foreground, int background) {
-    t.currentColour = int16_t(foreground);
-    t.currentBackground = int16_t(background);
+    t.currentColour = foreground;
+    t.currentBackground = background;
   };
   switch (code) {
     case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 11: case 14: case 15:
@@ -188,11 +188,11 @@ void drawLocalAndMove(Door& door, int code) {
       ++t.cursorRow;
       t.cursorColumn = 1;
       break;
-    case control::separatorRun: t.cursorColumn = int16_t(t.cursorColumn + fillCount(door)); break;
+    case control::separatorRun: t.cursorColumn = t.cursorColumn + fillCount(door); break;
     case control::blankRest: t.cursorColumn = 80; break;
     default: break;
   }
-  if (s.localView && t.cursorRow >= s.localRows) t.cursorRow = int16_t(s.localRows - 1);
+  if (s.localView && t.cursorRow >= s.localRows) t.cursorRow = s.localRows - 1;
   if (t.cursorRow > s.userScreenLines) t.cursorRow = s.userScreenLines;
 }
 
@@ -200,11 +200,11 @@ void drawLocalAndMove(Door& door, int code) {
 // this request, except the line bytes, which go out in any case.
 void sendRemote(Door& door, int code) {
   TerminalState& t = door.terminal;
-  if (t.ansiMode) {
+  if (ansiMode(t)) {
     send(door, ansiBytes(door, code));
-  } else if (t.avatarMode) {
+  } else if (avatarMode(t)) {
     send(door, avatarBytes(door, code));
-  } else if (t.asciiMode) {
+  } else if (asciiMode(t)) {
     RemoteBytes out = asciiBytes(door, code);
     if (out.line) send(door, out);
     if (t.suppressNextRemote) {
@@ -241,15 +241,15 @@ void printText(Door& door, const std::string& text) {
   TerminalState& t = door.terminal;
   if (door.session.localView)
     writeLocal(door, t.cursorRow, t.cursorColumn, text, localAttribute(door));
-  t.cursorColumn = int16_t(t.cursorColumn + int(text.size()));
+  t.cursorColumn = t.cursorColumn + int(text.size());
   if (takeRemoteTurn(door) && !text.empty()) sendString(door, text);
 }
 
 void printLine(Door& door, const std::string& text) {
   TerminalState& t = door.terminal;
-  const int16_t lastLine = door.session.userScreenLines;
+  const int lastLine = door.session.userScreenLines;
   if (t.cursorRow == lastLine) {
-    t.cursorRow = int16_t(lastLine - 1);
+    t.cursorRow = lastLine - 1;
     if (!door.windows.chatScreenUp) clearScreen(door);
   }
   if (door.session.localView)
@@ -262,13 +262,13 @@ void printLine(Door& door, const std::string& text) {
 void printAt(Door& door, int row, int column, const std::string& text) {
   TerminalState& t = door.terminal;
   if (door.session.localView) writeLocal(door, row, column, text, localAttribute(door));
-  t.cursorRow = int16_t(row);
-  t.cursorColumn = int16_t(column + int(text.size()));
+  t.cursorRow = row;
+  t.cursorColumn = column + int(text.size());
   if (!takeRemoteTurn(door)) return;
   std::string out;
-  if (t.ansiMode)
+  if (ansiMode(t))
     out = std::string(1, esc) + "[" + decimal(row) + ";" + decimal(column) + "f" + text;
-  else if (t.avatarMode)
+  else if (avatarMode(t))
     out = std::string{char(22), char(8), char(row), char(column)} + text;
   else
     out = text;
@@ -277,20 +277,22 @@ void printAt(Door& door, int row, int column, const std::string& text) {
 
 void announceTerminalMode(Door& door) {
   TerminalState& t = door.terminal;
-  t.ansiMode = t.avatarMode = t.asciiMode = false;
   std::string name;
   switch (door.session.terminalMode) {
-    case 1:
-      t.ansiMode = true;
+    case TerminalMode::ansi:
+      t.mode = TerminalMode::ansi;
       name = "ANSI";
       break;
-    case 2:
-      t.avatarMode = true;
+    case TerminalMode::avatar:
+      t.mode = TerminalMode::avatar;
       name = "AVATAR";
       break;
-    case 99: name = "LOCAL"; break;
-    default:
-      t.asciiMode = true;
+    case TerminalMode::localConsole:
+      t.mode = TerminalMode::localConsole;
+      name = "LOCAL";
+      break;
+    default:  // ASCII, and any number no terminal has
+      t.mode = TerminalMode::ascii;
       name = "ASCII";
       break;
   }

@@ -55,7 +55,8 @@ void printText(Door& door, const std::string& text);
 void printLine(Door& door, const std::string& text);
 // Text at (row, column), 1-based; an ASCII caller gets the text alone.
 void printAt(Door& door, int row, int column, const std::string& text);
-// Sets the mode flags from terminalMode and, while the local view is off, tells the sysop.
+// Takes the mode the screen code speaks from the caller's terminalMode and, while the local
+// view is off, tells the sysop.
 void announceTerminalMode(Door& door);
 
 // The local screen attribute of every local write: background x 16 + foreground.

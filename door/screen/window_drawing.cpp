@@ -24,7 +24,7 @@ bool inChatTable(const Door& door, int window) {
 }  // namespace
 
 void localOnlyForAscii(Door& door) {
-  if (door.terminal.asciiMode) door.terminal.suppressNextRemote = true;
+  if (asciiMode(door.terminal)) door.terminal.suppressNextRemote = true;
 }
 
 void drawCursorMark(Door& door) {
@@ -68,12 +68,12 @@ void drawTitle(Door& door, int window) {
   door.terminal.fillCount = int16_t(labelRunWidth - int(label.size()));
   separatorRun(door);
   printText(door, label);
-  if (door.terminal.asciiMode && !own) sendString(door, "\r\n");
+  if (asciiMode(door.terminal) && !own) sendString(door, "\r\n");
 }
 
 void redrawScreen(Door& door) {
   WindowState& w = door.windows;
-  const bool ascii = door.terminal.asciiMode;
+  const bool ascii = asciiMode(door.terminal);
   w.chatScreenUp = true;
   clearScreen(door);
   for (int window = 1; window <= door.chat.memberCount; ++window) {

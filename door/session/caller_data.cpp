@@ -42,7 +42,7 @@ void speedBeforeBlank(SessionState& s, const std::string& line) {
 
 void terminalFromNumber(SessionState& s, const std::string& line) {
   const int64_t mode = numberPrefix(line);
-  if (mode == 1 || mode == 2) s.terminalMode = int16_t(mode);
+  if (mode == 1 || mode == 2) s.terminalMode = TerminalMode(mode);
 }
 
 
@@ -66,8 +66,8 @@ void readGabblerDef(SessionState& s, const std::vector<std::string>& lines,
   if (auto l = line(6)) s.userScreenLines = number16(*l);
   if (auto l = line(7)) s.timeLeft = minutesToSeconds(*l);
   if (auto l = line(8)) s.securityLevel = number32(*l);
-  if (auto l = line(9); l && upper(*l) == "ON") s.terminalMode = 1;
-  if (auto l = line(10); l && upper(*l) == "ON") s.terminalMode = 2;
+  if (auto l = line(9); l && upper(*l) == "ON") s.terminalMode = TerminalMode::ansi;
+  if (auto l = line(10); l && upper(*l) == "ON") s.terminalMode = TerminalMode::avatar;
   int32_t* counters[] = {&s.dailyKbLimit, &s.kbToday, &s.uploadKb, &s.uploadsCount,
                          &s.downloadKb, &s.downloadsCount, &s.kbRatio, &s.fileRatio};
   for (size_t i = 0; i < 8; ++i)

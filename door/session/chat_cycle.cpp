@@ -26,7 +26,7 @@ void restartInactivityClock(Door& door) { door.session.lastActivityTick = door.o
 // How the others learn of the arrival: a sysop-level caller wins over an ASCII one.
 uint8_t arrivalEvent(const Door& door) {
   if (door.session.securityLevel >= door.config.sysopLevel) return event::sysopArrived;
-  if (door.terminal.asciiMode) return event::asciiArrived;
+  if (asciiMode(door.terminal)) return event::asciiArrived;
   return event::arrived;
 }
 

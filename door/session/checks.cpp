@@ -54,8 +54,8 @@ void checkPort(Door& door) {
     s.commPortText = "0";
     s.speedText = "0";
     s.commPort = 0;
-    s.userScreenLines = int16_t(s.localRows - 1);
-    s.terminalMode = 99;
+    s.userScreenLines = s.localRows - 1;
+    s.terminalMode = TerminalMode::localConsole;
   }
   announceTerminalMode(door);
 }
@@ -132,9 +132,9 @@ void checkStartup(Door& door) {
     s.localView = false;
     if (s.viewAtStart) toggleView(door);
   }
-  if (c.bbsType == 1)
+  if (isBbs(c, BbsType::remoteAccess))
     s.userDoesPrefix = c.semaphoreDir + "USERDOES.";
-  else if (c.bbsType == 4)
+  else if (isBbs(c, BbsType::superBbs))
     s.userDoesPrefix = s.bbsEnvDir + "USERDOES.";
   else
     s.userDoesPrefix.clear();

@@ -42,7 +42,7 @@ void applySwitch(Door& door, const std::string& name, const std::string& argumen
   } else if (name == "/G") {
     // Only the modes a caller's terminal can have; anything else leaves the mode alone.
     const int64_t mode = numberPrefix(argument);
-    if (mode >= 0 && mode <= 2) s.terminalMode = int16_t(mode);
+    if (mode >= 0 && mode <= 2) s.terminalMode = TerminalMode(mode);
   } else if (name == "/Y") {
     s.sysopChatStart = true;
   } else if (name == "/O") {

@@ -46,7 +46,7 @@ bool knownAtSomeLevel(char key) {
 void emptyOwnWindow(Door& door) {
   writeTypedChar(door, "\f");
   clearWindow(door, ownWindow(door));
-  if (door.terminal.asciiMode) sendString(door, "\f");
+  if (asciiMode(door.terminal)) sendString(door, "\f");
 }
 
 // How long the rest of a cursor key may lag behind its "[" on the line.

@@ -31,7 +31,7 @@ void takeLocalConsole(Door& door) {
   console->setCursor(std::min(old.cursorRow(), rows), old.cursorColumn());
   os.ownedConsole = std::move(console);
   os.console = os.ownedConsole.get();
-  door.session.localRows = int16_t(std::clamp(os.console->rows(), 1, 999));
+  door.session.localRows = std::clamp(os.console->rows(), 1, 999);
   // A terminal that is not the line belongs to whoever runs the machine; in a local session
   // the terminal is all there is, and a BBS's caller may be sitting at it.
   const bool terminal = os.console->pollDescriptor() >= 0;

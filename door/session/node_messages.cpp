@@ -49,8 +49,8 @@ char forcedChatLetter(const std::string& command) {
 
 std::string nodeMessagePath(const Door& door, int line) {
   const std::string& dir = door.config.semaphoreDir;
-  if (door.config.bbsType == 1) return dir + "NODE" + decimal(line) + ".RA";
-  if (door.config.bbsType == 4) return dir + "TOLINE" + decimal(line);
+  if (isBbs(door.config, BbsType::remoteAccess)) return dir + "NODE" + decimal(line) + ".RA";
+  if (isBbs(door.config, BbsType::superBbs)) return dir + "TOLINE" + decimal(line);
   return "";
 }
 
@@ -90,7 +90,7 @@ Delivery deliverNodeMessage(Door& door, int line, NodeAction action, const std::
   if (path.empty()) return Delivery::failed;
   // The BBS may have left it under a name in another case.
   if (files.fileExists(files.resolve(path))) return Delivery::waiting;
-  const std::string content = door.config.bbsType == 1 ? remoteAccessMessage(door, action, message)
+  const std::string content = isBbs(door.config, BbsType::remoteAccess) ? remoteAccessMessage(door, action, message)
                                                        : superBbsMessage(door, action, message);
   Handle h = noHandle;
   const int err = files.open(path, Access::write, Share::denyAll, createNew, h);

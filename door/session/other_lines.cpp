@@ -132,7 +132,7 @@ void viewOtherLines(Door& door) {
     const NodeAction action =
         key == "S" ? NodeAction::send : key == "A" ? NodeAction::ask : NodeAction::force;
     newLine(door);
-    if (action == NodeAction::force && door.config.bbsType == 4) {
+    if (action == NodeAction::force && isBbs(door.config, BbsType::superBbs)) {
       tell(door, "Is not yet possible with SuperBBS");
       continue;
     }

@@ -36,7 +36,7 @@ void offerColourModes(Door& door) {
   printLine(door, "[V] Avatar (recommended)  [A] Ansi  [ENTER] Continue in Ascii-mode");
   const std::string key = waitKey(door);
   if (key != "V" && key != "A") return;
-  door.session.terminalMode = key == "V" ? 2 : 1;
+  door.session.terminalMode = key == "V" ? TerminalMode::avatar : TerminalMode::ansi;
   announceTerminalMode(door);
 }
 
@@ -47,7 +47,7 @@ void runSession(Door& door) {
   purgeInput(door);
   sendString(door, gbpHello);
   if (remoteAccessOrSuperBbs(door.config)) writeUserDoesFile(door);
-  if (s.terminalMode == 0 && !s.asciiPromptOff && !s.localMode) offerColourModes(door);
+  if (s.terminalMode == TerminalMode::ascii && !s.asciiPromptOff && !s.localMode) offerColourModes(door);
   clearScreen(door);
   if (s.notAllowed) {
     printLine(door, "You are not allowed to enter Gabbler!");

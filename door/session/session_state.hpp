@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "door/screen/terminal_mode.hpp"
+
 namespace gabbler {
 
 // Why the session ends. The three reasons are also the departure events the others get.
@@ -28,10 +30,12 @@ struct SessionState {
   std::string city;
   int32_t securityLevel = 0;
   int32_t timeLeft = -1;            // seconds; -1 = no value yet
-  int16_t userScreenLines = 24;
-  int16_t terminalMode = 0;         // 0 ASCII, 1 ANSI, 2 Avatar, 99 local console
-  int16_t localRows = 25;
-  int16_t localColumns = 80;        // "/W"
+  int userScreenLines = 24;
+  // The caller's terminal as the command line and the drop files give it; the screen code
+  // speaks the one announceTerminalMode took from it (TerminalState::mode).
+  TerminalMode terminalMode = TerminalMode::ascii;
+  int localRows = 25;
+  int localColumns = 80;            // "/W"
   bool localView = false;
   // The local console belongs to the sysop: only then do the special keys (time, view,
   // hang-up, return to the BBS, the shell) work. A remote session's own terminal that is not

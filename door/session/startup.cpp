@@ -22,7 +22,7 @@ namespace gabbler {
 
 void detectEnvironment(Door& door, const std::string& commandTail) {
   door.session.localColumns = int16_t(commandLineWidth(commandTail));
-  door.session.localRows = int16_t(std::clamp(door.os.console->rows(), 1, 999));
+  door.session.localRows = std::clamp(door.os.console->rows(), 1, 999);
   // There is no DESQview on Linux; the idle step always gives its time away.
   printBulletLine(door, "DOS Time-Slicing support detected and used");
 }

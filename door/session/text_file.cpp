@@ -114,7 +114,7 @@ bool pageEnd(Door& door, bool more) {
 std::string viewerLine(const Door& door, const std::string& line, bool& endsSession) {
   endsSession = false;
   std::string out = line;
-  if (door.config.bbsType == 4) {
+  if (isBbs(door.config, BbsType::superBbs)) {
     if (const size_t marker = out.find("/MESSAGE,"); marker != std::string::npos) {
       out = superBbsSender(out, marker);
     } else if (out.find("/END/") != std::string::npos) {
@@ -123,7 +123,7 @@ std::string viewerLine(const Door& door, const std::string& line, bool& endsSess
       endsSession = true;
       return "";
     }
-  } else if (door.config.bbsType == 1) {
+  } else if (isBbs(door.config, BbsType::remoteAccess)) {
     out = replaceCode(out, raCode + "497", "There is a message for you from ");
     out = replaceCode(out, raCode + "496", "on node ");
     if (out.find(raCode) != std::string::npos) out.clear();

@@ -40,13 +40,13 @@ void scanSemaphores(Door& door, int32_t now) {
   SessionState& s = door.session;
   const std::string& dir = door.config.semaphoreDir;
   s.lastScanTick = now;
-  if (door.config.bbsType == 1) {
+  if (isBbs(door.config, BbsType::remoteAccess)) {
     if (!s.showingMessage && !s.ownNodeFileStuck) noteMessageFile(door, dir + "NODE" + s.lineText + ".RA");
     if (s.lineNumber > 0 && !door.os.files->find(dir + "RAXIT" + s.lineText + ".*").empty()) {
       s.exitRequested = true;
       writeLog(door, "RAXIT" + s.lineText + ".??? semaphore found, forced exit");
     }
-  } else if (door.config.bbsType == 4) {
+  } else if (isBbs(door.config, BbsType::superBbs)) {
     if (!s.showingMessage) noteMessageFile(door, dir + "TOLINE" + s.lineText);
   }
   // A status message stays for about half a minute; then the title shows whose window it is.

@@ -109,13 +109,13 @@ UserOnLine decodeUserOnLine(UserOnLineLayout layout, const std::string& record, 
 }
 
 bool userOnLineSource(const Door& door, UserOnLineLayout& layout, std::string& path) {
-  if (door.config.bbsType == 1) {
+  if (isBbs(door.config, BbsType::remoteAccess)) {
     layout = door.config.raVersion == 0 ? UserOnLineLayout::remoteAccess1
                                         : UserOnLineLayout::remoteAccess2;
     path = door.session.bbsEnvDir + "USERON.BBS";
     return true;
   }
-  if (door.config.bbsType == 4) {
+  if (isBbs(door.config, BbsType::superBbs)) {
     layout = UserOnLineLayout::superBbs;
     path = door.config.semaphoreDir + "SUSERON.BBS";
     return true;

@@ -150,14 +150,14 @@ std::string flagSet(uint8_t bits) {
 }  // namespace
 
 const UserRecordLayout* userRecordLayout(int bbsType, int raVersion) {
-  switch (bbsType) {
-    case 1:
+  switch (BbsType(bbsType)) {
+    case BbsType::remoteAccess:
       return raVersion == 0 ? &remoteAccess1 : &remoteAccess2;
-    case 3:
+    case BbsType::opus:
       return &opus;
-    case 4:
+    case BbsType::superBbs:
       return &superBbs;
-    case 5:
+    case BbsType::quickBbs:
       return &quickBbs;
     default:
       return nullptr;
@@ -201,12 +201,12 @@ int requiredRecordSize(const UserRecordLayout& l) {
 }
 
 std::string userRecordName(int bbsType, const std::string& lineText) {
-  switch (bbsType) {
-    case 1:
-    case 4:
-    case 5:
+  switch (BbsType(bbsType)) {
+    case BbsType::remoteAccess:
+    case BbsType::superBbs:
+    case BbsType::quickBbs:
       return "EXITINFO.BBS";
-    case 3:
+    case BbsType::opus:
       return "LASTUS" + (lineText.size() == 1 ? "0" + lineText : lineText) + ".DAT";
     default:
       return {};
@@ -216,7 +216,10 @@ std::string userRecordName(int bbsType, const std::string& lineText) {
 bool readBbsUserRecord(Door& door, std::string& nameText) {
   SessionState& s = door.session;
   const Configuration& c = door.config;
-  const char* variable = c.bbsType == 1 ? "RA" : c.bbsType == 4 ? "SBBS" : c.bbsType == 5 ? "QBBS" : nullptr;
+  const char* variable = isBbs(c, BbsType::remoteAccess) ? "RA"
+                         : isBbs(c, BbsType::superBbs)   ? "SBBS"
+                         : isBbs(c, BbsType::quickBbs)   ? "QBBS"
+                                                         : nullptr;
   if (variable) {
     // Kept in its case: on Linux the BBS's directory is a case-sensitive path.
     std::string dir = trim(door.os.environment->get(variable).value_or(""));
@@ -231,7 +234,7 @@ bool readBbsUserRecord(Door& door, std::string& nameText) {
     return false;
   }
   // SuperBBS leaves the time to the command line when it gives one.
-  const bool timeItems = !(c.bbsType == 4 && s.timeLeft != -1);
+  const bool timeItems = !(isBbs(c, BbsType::superBbs) && s.timeLeft != -1);
   const UserRecordLayout l = sessionRecordLayout(*base, timeItems);
   printBulletLine(door, "Reading " + path);
 
@@ -285,8 +288,8 @@ bool readBbsUserRecord(Door& door, std::string& nameText) {
     s.minutesTotalToday = s.minutesUsedToday + minutes;
     s.timeLeft = minutes * 60 + 30;
   }
-  if (uint8_t(image[size_t(l.ansi.offset)]) & l.ansi.mask) s.terminalMode = 1;
-  if (uint8_t(image[size_t(l.avatar.offset)]) & l.avatar.mask) s.terminalMode = 2;
+  if (uint8_t(image[size_t(l.ansi.offset)]) & l.ansi.mask) s.terminalMode = TerminalMode::ansi;
+  if (uint8_t(image[size_t(l.avatar.offset)]) & l.avatar.mask) s.terminalMode = TerminalMode::avatar;
   s.fullName = nameText;
   return true;
 }

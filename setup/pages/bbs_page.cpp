@@ -16,10 +16,10 @@ void bbsPage(Setup& s) {
        "2 Maximus            4 SuperBBS         6 Network NO BBS     9 Other"},
       15, "What BBS do you use    : ", 1, c.bbsType, {1, 9, Empty::refused}));
   drawPageFrame(s);
-  if (c.bbsType != 1 && c.bbsType != 4) return;
+  if (!remoteAccessOrSuperBbs(c)) return;
 
   const std::string_view directoryHelp =
-      c.bbsType == 1 ? "What is your RA Semaphore directory (See RAConfig/Files)?"
+      isBbs(c, BbsType::remoteAccess) ? "What is your RA Semaphore directory (See RAConfig/Files)?"
                      : "What is your Common directory for all nodes?";
   c.semaphoreDir =
       askText(s, {directoryHelp}, 9, "Full path : ", 50, c.semaphoreDir, {1, Slash::appended});
@@ -28,7 +28,7 @@ void bbsPage(Setup& s) {
       {"What the USERDOES.N file (N = the line number) says while the user is",
        "in Gabbler."},
       15, "USERDOES.N file should say : ", 40, c.userDoesText, {1});
-  if (c.bbsType == 1) {
+  if (isBbs(c, BbsType::remoteAccess)) {
     c.raVersion = int16_t(askNumber(
         s,
         {"Please enter the version of Remote Access you are using.",

@@ -34,7 +34,7 @@ void downloadingPage(Setup& s) {
       "0 = No FL-Ratios for DL,  1 = Yes, FL-Ratios used: ", 1, c.useFileRatio,
       {0, 1, Empty::meansZero}));
 
-  if (c.bbsType == 1 || c.bbsType == 4) {
+  if (remoteAccessOrSuperBbs(c)) {
     drawPageFrame(s);
     c.tagFileDir = askText(
         s,

@@ -109,7 +109,7 @@ void pagingPage(Setup& s) {
 }
 
 void forceShellPage(Setup& s) {
-  if (s.config.bbsType != 1) return;
+  if (!isBbs(s.config, BbsType::remoteAccess)) return;
   drawPageFrame(s);
   s.config.forceShellCommand = askText(
       s,

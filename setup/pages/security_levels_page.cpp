@@ -29,7 +29,7 @@ void securityLevelsPage(Setup& s) {
   c.levelPrivateChat = int32_t(askNumber(s, {"The least level to turn one's chat private."}, 9,
                                          "Securitylevel for turning chat Private : ", 5,
                                          c.levelPrivateChat, level));
-  if (c.bbsType != 1) return;
+  if (!isBbs(c, BbsType::remoteAccess)) return;
 
   drawPageFrame(s);
   c.levelAskUsers = int32_t(askNumber(

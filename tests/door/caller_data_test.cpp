@@ -80,7 +80,7 @@ TEST(CallerData, GabblerDefGivesEveryField) {
   EXPECT_EQ(s.userScreenLines, 30);
   EXPECT_EQ(s.timeLeft, 45 * 60);
   EXPECT_EQ(s.securityLevel, 150);
-  EXPECT_EQ(s.terminalMode, 1);
+  EXPECT_EQ(s.terminalMode, TerminalMode::ansi);
   EXPECT_EQ(s.dailyKbLimit, 2048);
   EXPECT_EQ(s.kbToday, 100);
   EXPECT_EQ(s.uploadKb, 300);
@@ -104,7 +104,7 @@ TEST(CallerData, GabblerDefWithoutPortKeepsTheCommandLinePort) {
   f.door.session.commPortText = "3";
   readCallerData(f.door);
   EXPECT_EQ(f.door.session.commPort, 3);
-  EXPECT_EQ(f.door.session.terminalMode, 2);
+  EXPECT_EQ(f.door.session.terminalMode, TerminalMode::avatar);
 }
 
 TEST(CallerData, DorinfoNamesAndHandle) {
@@ -124,7 +124,7 @@ TEST(CallerData, DorinfoNamesAndHandle) {
     EXPECT_EQ(s.commSpeed, 2400);
     EXPECT_EQ(s.speedText, "2400");
     EXPECT_EQ(s.city, "Springfield");
-    EXPECT_EQ(s.terminalMode, 2);
+    EXPECT_EQ(s.terminalMode, TerminalMode::avatar);
     EXPECT_EQ(s.securityLevel, 100);
     EXPECT_EQ(s.timeLeft, 3600);
   }
@@ -157,7 +157,7 @@ TEST(CallerData, DoorSysFiveLinesFoundCaseInsensitively) {
   EXPECT_EQ(s.commPort, 1);
   EXPECT_EQ(s.commSpeed, 38400);
   EXPECT_EQ(s.timeLeft, 1500);
-  EXPECT_EQ(s.terminalMode, 1);
+  EXPECT_EQ(s.terminalMode, TerminalMode::ansi);
   EXPECT_FALSE(f.dir.exists("door.sys"));
   EXPECT_TRUE(f.dir.exists("GABBLER1.DEF"));
 }

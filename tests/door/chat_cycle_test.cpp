@@ -242,9 +242,9 @@ TEST(RunSession, AnAsciiCallerIsOfferedAvatarOrAnsi) {
     });
     f.then("", c.key).then("Exit to BBS", "\x1b");
     EXPECT_EQ(f.run([&] { runSession(f.door); }), 0);
-    EXPECT_EQ(f.door.session.terminalMode, c.mode) << c.key;
-    EXPECT_EQ(f.door.terminal.avatarMode, c.mode == 2);
-    EXPECT_EQ(f.door.terminal.ansiMode, c.mode == 1);
+    EXPECT_EQ(f.door.session.terminalMode, TerminalMode(c.mode)) << c.key;
+    EXPECT_EQ(avatarMode(f.door.terminal), c.mode == 2);
+    EXPECT_EQ(ansiMode(f.door.terminal), c.mode == 1);
     ASSERT_EQ(offer.size(), 6u);
     EXPECT_EQ(offer[0], "Your terminalmode is ascii. Gabbler cannot use split-screens,");
     EXPECT_EQ(offer[3], "chats, or turn Ansi or Avatar on and choose to use it now.");

@@ -44,9 +44,9 @@ const SwitchCase switchCases[] = {
     {"/S43 /C250 /G2", [](const Door& d) {
        EXPECT_EQ(d.session.userScreenLines, 43);
        EXPECT_EQ(d.session.securityLevel, 250);
-       EXPECT_EQ(d.session.terminalMode, 2);
+       EXPECT_EQ(d.session.terminalMode, TerminalMode::avatar);
      }},
-    {"/G7", [](const Door& d) { EXPECT_EQ(d.session.terminalMode, 0); }},
+    {"/G7", [](const Door& d) { EXPECT_EQ(d.session.terminalMode, TerminalMode::ascii); }},
     {"/P2 /R38400", [](const Door& d) {
        EXPECT_EQ(d.session.commPort, 2);
        EXPECT_EQ(d.session.commPortText, "2");

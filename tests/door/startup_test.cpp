@@ -38,7 +38,7 @@ TEST(Startup, LocalSessionStartsLogsAndLeavesWithErrorlevel0) {
   const SessionState& s = f.door.session;
   EXPECT_TRUE(s.localMode);
   EXPECT_TRUE(s.localView);
-  EXPECT_EQ(s.terminalMode, 99);
+  EXPECT_EQ(s.terminalMode, TerminalMode::localConsole);
   EXPECT_EQ(s.userScreenLines, 24);
   EXPECT_EQ(s.userToken, "THE_SYSOP");
   EXPECT_EQ(s.lineText, "0");

@@ -39,13 +39,13 @@ struct TerminalTest : ::testing::Test {
   }
 
   void useMode(int mode) {
-    door.session.terminalMode = int16_t(mode);
+    door.session.terminalMode = TerminalMode(mode);
     announceTerminalMode(door);
     line.sent.clear();
   }
   void cursorAt(int row, int column) {
-    door.terminal.cursorRow = int16_t(row);
-    door.terminal.cursorColumn = int16_t(column);
+    door.terminal.cursorRow = row;
+    door.terminal.cursorColumn = column;
   }
   void expectCursor(int row, int column) {
     EXPECT_EQ(door.terminal.cursorRow, row);
@@ -305,7 +305,7 @@ TEST_F(TerminalTest, LocalSessionSendsNothingButDrawsAndTracks) {
   door.session.localMode = true;
   door.session.localView = true;
   useMode(99);
-  EXPECT_FALSE(door.terminal.ansiMode || door.terminal.avatarMode || door.terminal.asciiMode);
+  EXPECT_FALSE(ansiMode(door.terminal) || avatarMode(door.terminal) || asciiMode(door.terminal));
   setColour(door, 14);
   printAt(door, 2, 2, "hi");
   newLine(door);
@@ -435,11 +435,11 @@ TEST_F(TerminalTest, AnnounceTerminalModeSetsOneFlagAndTellsTheSysop) {
                                    {7, false, false, true, "ASCII"}};
   for (const Case& c : cases) {
     f.console.lines.clear();
-    door.session.terminalMode = int16_t(c.terminalMode);
+    door.session.terminalMode = TerminalMode(c.terminalMode);
     announceTerminalMode(door);
-    EXPECT_EQ(door.terminal.ansiMode, c.ansi);
-    EXPECT_EQ(door.terminal.avatarMode, c.avatar);
-    EXPECT_EQ(door.terminal.asciiMode, c.ascii);
+    EXPECT_EQ(ansiMode(door.terminal), c.ansi);
+    EXPECT_EQ(avatarMode(door.terminal), c.avatar);
+    EXPECT_EQ(asciiMode(door.terminal), c.ascii);
     EXPECT_EQ(f.console.lines, std::vector<std::string>{"\xFE Terminal mode is " + c.name});
   }
   f.console.lines.clear();

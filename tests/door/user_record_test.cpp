@@ -187,7 +187,7 @@ TEST_P(UserRecords, ReadEveryItemOfTheLayout) {
   EXPECT_EQ(s.userScreenLines, 30);
   EXPECT_EQ(s.messagesPosted, 77);
   EXPECT_EQ(s.pagesMade, c.spots.count(pagesMade) ? 3 : 0);
-  EXPECT_EQ(s.terminalMode, 1);
+  EXPECT_EQ(s.terminalMode, TerminalMode::ansi);
   if (c.timeOnCommandLine) {
     EXPECT_EQ(s.timeLeft, 1800);
     EXPECT_EQ(s.minutesUsedToday, 0);

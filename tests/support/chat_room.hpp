@@ -78,7 +78,7 @@ struct ChatMember {
     s.userScreenLines = int16_t(screenLines);
     s.localRows = int16_t(console.rows());
     s.localMode = false;
-    s.terminalMode = int16_t(terminalMode);
+    s.terminalMode = TerminalMode(terminalMode);
     s.securityLevel = 100;
     s.timeLeft = 3600;
     s.sessionStartTick = s.lastActivityTick = clock.ticks();
@@ -132,7 +132,7 @@ struct ChatRoom {
     resetOwnText(door);
     layoutWindows(door);
     broadcastEvent(door, door.session.securityLevel >= door.config.sysopLevel ? event::sysopArrived
-                         : door.terminal.asciiMode                           ? event::asciiArrived
+                         : asciiMode(door.terminal)                           ? event::asciiArrived
                                                                               : event::arrived);
     door.session.inChat = true;
     redrawScreen(door);

@@ -104,7 +104,7 @@ ExchangeFixture::ExchangeFixture(int chats, int channels) {
   door.os.line = &recording;
   describeCaller(door, dir.path(), chats, channels, 3);
   door.session.localMode = false;
-  door.session.terminalMode = 0;
+  door.session.terminalMode = TerminalMode::ascii;
 }
 
 ChildDoor::ChildDoor(const std::string& dir, int chats, int channels, int lineNumber) {

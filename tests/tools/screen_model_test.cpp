@@ -28,7 +28,7 @@ struct DoorScreen {
   explicit DoorScreen(int mode) {
     door.os.line = &line;
     door.session.localMode = false;
-    door.session.terminalMode = int16_t(mode);
+    door.session.terminalMode = TerminalMode(mode);
     announceTerminalMode(door);
   }
   void show() {
