@@ -26,10 +26,8 @@ void redraw(Door& door) {
     printText(door, "Firstname Lastname");
     setColour(door, 20);
     setColour(door, 2);
-    door.terminal.fillCount = 40;
-    separatorRun(door);
-    door.terminal.fillCount = 7;
-    separatorRun(door);
+    separatorRun(door, 40);
+    separatorRun(door, 7);
     printText(door, "BBSLINE\xC4" "12\xC4");
     setColour(door, 3);
     for (int r = 2; r <= 12; ++r)

@@ -20,7 +20,7 @@ int main() {
   std::filesystem::create_directories(f.dir / "SEM");
   for (int line = 10; line < 510; ++line) f.dir.write("SEM/NODE" + std::to_string(line) + ".RA", "x");
   door.session.timeLeft = 1000000;
-  door.session.inactivityTimeout = 0;
+  door.settings.inactivityTimeout = 0;
 
   measure("time check without a semaphore scan", 20000, [&] {
     door.session.lastScanTick = f.clock.ticks();

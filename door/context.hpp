@@ -18,6 +18,7 @@
 #include "door/screen/window_state.hpp"
 #include "door/serial/serial_state.hpp"
 #include "door/session/background_state.hpp"
+#include "door/session/effective_settings.hpp"
 #include "door/session/session_state.hpp"
 #include "platform/console.hpp"
 #include "platform/posix_line.hpp"
@@ -82,7 +83,8 @@ inline DoorPlatform makeDoorPlatform(platform::Clock* clock, platform::Files* fi
 
 struct Door {
   DoorPlatform os;
-  Configuration config;
+  Configuration config;        // as loaded; never changed afterwards
+  EffectiveSettings settings;  // what the session works by
   SessionState session;
   SerialState serial;
   TerminalState terminal;

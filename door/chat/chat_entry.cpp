@@ -41,7 +41,7 @@ void checkRecordsExist(Door& door, int chat, int channel) {
     int64_t length;
   };
   const Needed needed[] = {
-      {chatsFileName, chatRecordOffset(door.config, chat), chatRecordLength(door.config)},
+      {chatsFileName, chatRecordOffset(door.settings, chat), chatRecordLength(door.settings)},
       {chatTextFileName, textRecordOffset(channel), textRecordLength},
       {oneLinerFileName, oneLinerRecordOffset(channel), oneLinerRecordLength},
       {notifyFileName, notifyRecordOffset(channel), notifyRecordLength},
@@ -65,7 +65,7 @@ MemberEntry ownEntry(Door& door) {
 // Writes the first member's decision: byte 0 and the subject at 11 of the record.
 void writeNewChatFields(Door& door, const NewChat& decided) {
   openChats(door, ExchangeShare::exclusive);
-  const int64_t at = chatRecordOffset(door.config, door.exchange.currentChat);
+  const int64_t at = chatRecordOffset(door.settings, door.exchange.currentChat);
   const uint8_t flag = uint8_t(decided.openFlag);
   uint8_t subject[40];
   putText(subject, decided.subject, sizeof subject);

@@ -132,7 +132,7 @@ void showChatLine(Door& door, int k) {
 }
 
 void showChatList(Door& door) {
-  const int chats = door.config.chatCount;
+  const int chats = door.settings.chatCount;
   printLine(door, "Chat Chatters  Max. Private  Started   Subject" +
                       padLeft(std::string("Gabbler ") + versionText, 33));
   separatorLine(door);
@@ -171,14 +171,13 @@ MenuChoice menuKey(Door& door) {
       return MenuChoice::showAgain;
     }
     if (key == "?") {
-      s.fileToShow = s.homeDir + "CHATINFO.TXT";
-      showTextFile(door);
+      showTextFile(door, s.homeDir + "CHATINFO.TXT");
       return MenuChoice::showAgain;
     }
     if (key == enter) return MenuChoice::showAgain;
     if (key.size() != 1 || key[0] < 'A' || key[0] > 'T') continue;
     const int k = key[0] - 64;
-    if (k > door.config.chatCount) continue;
+    if (k > door.settings.chatCount) continue;
     if (!checkChatAccess(door, k)) {
       printLine(door, noAccessText);
       waitKey(door);
@@ -227,7 +226,7 @@ int chatMenu(Door& door) {
 }
 
 void viewChats(Door& door) {
-  const int chats = door.config.chatCount;
+  const int chats = door.settings.chatCount;
   for (int k = 1; k <= chats; ++k) {
     clearForPage(door);
     setColour(door, titleColour);

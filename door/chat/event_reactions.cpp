@@ -10,6 +10,7 @@
 #include "door/exchange/exchange_files.hpp"
 #include "door/exchange/one_liners.hpp"
 #include "door/paging/lights.hpp"
+#include "door/paging/page.hpp"
 #include "door/screen/status.hpp"
 #include "door/session/log.hpp"
 
@@ -39,7 +40,7 @@ std::string currentSubject(Door& door) {
   size_t got = 0;
   std::string subject = door.chat.subject;
   if (door.os.files->read(door.exchange.chatsFile,
-                          chatRecordOffset(door.config, door.exchange.currentChat) + subjectOffset,
+                          chatRecordOffset(door.settings, door.exchange.currentChat) + subjectOffset,
                           bytes, sizeof bytes, got) == platform::dosError::none &&
       got == sizeof bytes)
     subject = printableText(getText(bytes, subjectLength));
@@ -107,10 +108,7 @@ void reactToEvent(Door& door, uint8_t code, uint8_t sender) {
     case event::sysopArrived:
       door.windows.layoutChanged = true;
       // The sysop came: the page is answered.
-      if (s.userPaged) {
-        if (door.config.flashLockLeds == 1) restoreKeyboardLights(door);
-        s.userPaged = false;
-      }
+      answerPage(door);
       break;
     case event::leftInactive: memberDropped(door, name, " was disconnected for inactivity"); break;
     case event::leftOutOfTime: memberDropped(door, name, " is out of time"); break;

@@ -3,6 +3,7 @@
 #include "common/text.hpp"
 #include "door/chat/chat_entry.hpp"
 #include "door/exchange/chat_record.hpp"
+#include "door/paging/page.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
 
@@ -21,10 +22,8 @@ NewChat decideNewChat(Door& door) {
   if (s.directChat == 1) {
     chat.subject = "Forced into this Chat!";
   } else if (!s.sysopChatStart || (s.pageAtStart && s.reasonAsked)) {
-    if (s.pageReason.empty() && s.pageAtStart && s.reasonAsked) {
-      printLine(door, "Please enter why you want to Chat with the Sysop");
-      separatorLine(door);
-      s.pageReason = readLine(door, "Reason for Chat : ", 45, zone::general, 5);
+    if (door.paging.pageReason.empty() && s.pageAtStart && s.reasonAsked) {
+      askPageReason(door);
       chat.subject = sysopChatSubject;
     } else if (!fixed.empty()) {
       chat.subject = fixed;

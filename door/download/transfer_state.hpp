@@ -13,6 +13,10 @@ struct TransferState {
   int32_t bytesSent = 0;         // of the current file
   int32_t totalBytesSent = 0;    // during this call
   int32_t reportedBytes = 0;     // of totalBytesSent, already reported
+  int32_t blockSize = 1024;      // bytes of one block, from the line's speed
+  int16_t blockCount = 1;        // blocks of one send step
+  int32_t sessionKb = 0;         // Kb downloaded in this call
+  int32_t sessionFiles = 0;      // files downloaded in this call
 };
 
 }  // namespace gabbler

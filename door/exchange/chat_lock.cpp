@@ -10,15 +10,13 @@ using namespace platform;
 void lockChat(Door& door, int chat) {
   Handle h = openExchangeFile(door, locksFileName, ExchangeShare::shared);
   door.exchange.locksFile = h;
-  door.exchange.retryCount = 1;
-  while (door.os.files->lock(h, chat - 1, 1) != dosError::none) {
-    if (door.exchange.retryCount >= 10) {
+  for (int attempt = 1; door.os.files->lock(h, chat - 1, 1) != dosError::none; ++attempt) {
+    if (attempt >= 10) {
       door.os.files->close(h);
       door.exchange.locksFile = noHandle;
       fatalError(door, "Error Locking " + exchangePath(door, locksFileName));
     }
-    ++door.exchange.retryCount;
-    waitForRetry(door, "Waiting for access to a file", door.exchange.retryCount);
+    waitForRetry(door, "Waiting for access to a file", attempt + 1);
   }
 }
 

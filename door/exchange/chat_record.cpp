@@ -92,7 +92,7 @@ std::string printableText(std::string_view text) {
 void sizeMemberTable(Door& door) {
   const Configuration& config = door.config;
   int limit =
-      std::min({chatSlots(config), door.session.userScreenLines / 3, int(config.maxChatters)});
+      std::min({chatSlots(door.settings), door.session.userScreenLines / 3, int(config.maxChatters)});
   if (limit < 0) limit = 0;
   door.chat.memberLimit = int16_t(limit);
   door.chat.members.assign(size_t(limit), MemberEntry{});
@@ -115,8 +115,8 @@ int readChatRecord(Door& door) {
   if (chat.members.size() != size_t(chat.memberLimit) || chat.members.empty())
     sizeMemberTable(door);
   const int k = door.exchange.currentChat;
-  const int slots = chatSlots(door.config);
-  std::vector<uint8_t> record(size_t(chatRecordLength(door.config)), ' ');
+  const int slots = chatSlots(door.settings);
+  std::vector<uint8_t> record(size_t(chatRecordLength(door.settings)), ' ');
 
   // A record that is not wholly there reads as an empty chat; the caller decides
   // whether it can go on.
@@ -127,7 +127,7 @@ int readChatRecord(Door& door) {
     result = dosError::invalidHandle;
   } else {
     size_t got = 0;
-    result = door.os.files->read(door.exchange.chatsFile, chatRecordOffset(door.config, k),
+    result = door.os.files->read(door.exchange.chatsFile, chatRecordOffset(door.settings, k),
                                  record.data(), record.size(), got);
     if (result == dosError::none && got < record.size()) result = recordBeyondEnd;
   }
@@ -191,8 +191,8 @@ int writeChatRecord(Door& door) {
   const int k = door.exchange.currentChat;
   if (!validChat(door, k) || door.exchange.chatsFile == noHandle) return dosError::invalidHandle;
   const ChatState& chat = door.chat;
-  const int slots = chatSlots(door.config);
-  std::vector<uint8_t> record(size_t(chatRecordLength(door.config)), ' ');
+  const int slots = chatSlots(door.settings);
+  std::vector<uint8_t> record(size_t(chatRecordLength(door.settings)), ' ');
   uint8_t* p = record.data();
   p[0] = uint8_t(chat.openFlag);
   p[1] = uint8_t(chat.sysopRequest);
@@ -206,7 +206,7 @@ int writeChatRecord(Door& door) {
   for (int i = 0; i < chat.memberCount && size_t(i) < chat.members.size(); ++i)
     put(chat.members[size_t(i)]);
   for (const MemberEntry& m : chat.overflow) put(m);
-  return door.os.files->write(door.exchange.chatsFile, chatRecordOffset(door.config, k),
+  return door.os.files->write(door.exchange.chatsFile, chatRecordOffset(door.settings, k),
                               record.data(), record.size());
 }
 

@@ -21,13 +21,13 @@ bool findStaleEntry(Door& door) {
 bool chatIsFull(const Door& door) {
   const int members = recordMemberCount(door.chat);
   return members >= door.chat.chatMaxWindows || members >= door.chat.memberLimit ||
-         members >= chatSlots(door.config);
+         members >= chatSlots(door.settings);
 }
 
 int findSysopChat(Door& door) {
   const int16_t keep = door.exchange.currentChat;
   int firstEmpty = 0;
-  for (int k = 1; k <= door.config.chatCount && k <= 20; ++k) {
+  for (int k = 1; k <= door.settings.chatCount && k <= 20; ++k) {
     door.exchange.currentChat = int16_t(k);
     // A record the file does not hold is no chat to enter.
     if (readChatRecord(door) != 0 || recordMemberCount(door.chat) > 0) continue;
@@ -43,7 +43,7 @@ int findSysopChat(Door& door) {
 
 bool directChatEnterable(Door& door) {
   const int k = door.session.directChat;
-  if (k < 1 || k > door.config.chatCount || k > 20) return false;
+  if (k < 1 || k > door.settings.chatCount || k > 20) return false;
   door.exchange.currentChat = int16_t(k);
   readChatRecord(door);
   if (chatIsFull(door) || !lineNumberCanChat(door)) return false;

@@ -21,7 +21,7 @@ constexpr size_t subjectLength = 40;
 void writeChatField(Door& door, int64_t offset, const void* bytes, size_t length) {
   openChats(door, ExchangeShare::shared);
   const int error = door.os.files->write(
-      door.exchange.chatsFile, chatRecordOffset(door.config, door.exchange.currentChat) + offset,
+      door.exchange.chatsFile, chatRecordOffset(door.settings, door.exchange.currentChat) + offset,
       bytes, length);
   closeChats(door);
   checkExchange(door, error == platform::dosError::none, "Error writing", chatsFileName);

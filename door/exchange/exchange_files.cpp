@@ -20,16 +20,16 @@ constexpr int32_t retryPauseTicks = 36;
 
 }  // namespace
 
-int chatSlots(const Configuration& config) {
-  return std::clamp<int>(config.maxUsersPerChat, 0, 16);
+int chatSlots(const EffectiveSettings& settings) {
+  return std::clamp<int>(settings.maxUsersPerChat, 0, 16);
 }
 
-int64_t chatRecordLength(const Configuration& config) {
-  return chatHeaderLength + int64_t(memberSlotLength) * chatSlots(config);
+int64_t chatRecordLength(const EffectiveSettings& settings) {
+  return chatHeaderLength + int64_t(memberSlotLength) * chatSlots(settings);
 }
 
-int64_t chatRecordOffset(const Configuration& config, int chat) {
-  return int64_t(chat - 1) * chatRecordLength(config);
+int64_t chatRecordOffset(const EffectiveSettings& settings, int chat) {
+  return int64_t(chat - 1) * chatRecordLength(settings);
 }
 
 Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share) {
@@ -37,14 +37,12 @@ Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share
   // error, which is what the DOS handler arranged.
   const std::string path = exchangePath(door, name);
   const Share mode = share == ExchangeShare::exclusive ? Share::denyAll : Share::denyNone;
-  door.exchange.retryCount = 1;
-  while (true) {
+  for (int attempt = 1;; ++attempt) {
     Handle h = noHandle;
     if (door.os.files->open(path, Access::readWrite, mode, openExisting, h) == dosError::none)
       return h;
-    if (door.exchange.retryCount >= openAttempts) break;
-    ++door.exchange.retryCount;
-    waitForRetry(door, "Waiting for access to a file", door.exchange.retryCount);
+    if (attempt >= openAttempts) break;
+    waitForRetry(door, "Waiting for access to a file", attempt + 1);
   }
   fatalError(door, "Error opening " + path);
 }

@@ -39,10 +39,10 @@ constexpr uint8_t notifyNotInChat = 255;
 
 // Member slots per chat record: maxUsersPerChat, kept within 0..16 so that every
 // instance computes the same record length from the same configuration.
-int chatSlots(const Configuration& config);
-int64_t chatRecordLength(const Configuration& config);
+int chatSlots(const EffectiveSettings& settings);
+int64_t chatRecordLength(const EffectiveSettings& settings);
 // Byte offsets of record k (chats, 1-based) or c (channels, 1-based).
-int64_t chatRecordOffset(const Configuration& config, int chat);
+int64_t chatRecordOffset(const EffectiveSettings& settings, int chat);
 inline int64_t textRecordOffset(int channel) { return int64_t(channel - 1) * textRecordLength; }
 inline int64_t oneLinerRecordOffset(int channel) {
   return int64_t(channel - 1) * oneLinerRecordLength;
@@ -50,7 +50,7 @@ inline int64_t oneLinerRecordOffset(int channel) {
 inline int64_t notifyRecordOffset(int channel) { return int64_t(channel - 1) * notifyRecordLength; }
 
 inline bool validChat(const Door& door, int chat) {
-  return chat >= 1 && chat <= door.config.chatCount && chat <= 20;
+  return chat >= 1 && chat <= door.settings.chatCount && chat <= 20;
 }
 inline bool validChannel(const Door& door, int channel) {
   return channel >= 1 && channel <= door.config.maxChatters;

@@ -12,7 +12,6 @@ namespace gabbler {
 struct ExchangeState {
   int16_t currentChat = 0;  // chat number k the instance is looking at or is in
   int16_t ownChannel = 0;   // the claimed channel, 0 while none
-  int16_t retryCount = 0;   // attempt counter of the running retry loop
   bool spyLogOpen = false;
   int16_t spyOpenFailures = 0;  // failed spy-log opens since the door started
   bool departing = false;       // departChat runs (guards a second call from the exit path)

@@ -21,8 +21,9 @@ void resetOwnText(Door& door);
 void writeTypedChar(Door& door, const std::string& text);
 // One text poll over the other members: their new text goes into their windows. Quiet
 // members are read about every 36 ticks, active ones at every poll; the poll stops early
-// when the caller's input waits (flow.inputWaits), and gives idle time when nothing came.
-void pollText(Door& door);
+// when the caller's input waits (flow.inputWaits), and gives idle time when nothing came. True when it
+// ended with the idle step.
+bool pollText(Door& door);
 // Forces out the caller's typed text not yet passed to the exchange files, when his chat
 // shows more than one chatter. Called by every idle step.
 void flushTypedText(Door& door);

@@ -16,9 +16,8 @@ struct TextFlowState {
   int16_t ownGeneration = 0;   // generation of the own record
 
   // Readers.
-  int16_t pollStart = 1;       // the other member the next text poll starts with
   bool inputWaits = false;     // the last text poll stopped for the caller's waiting input
-  bool pollIdled = false;      // the last text poll ended with the idle step
+  int16_t pollStart = 1;       // the other member the next text poll starts with
   // Polls in a row that found a member's record locked by its owner, who is writing new
   // text into it right now; the idle step then looks again at once instead of at the next
   // tick (the unlock itself wakes nobody).

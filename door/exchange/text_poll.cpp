@@ -133,15 +133,13 @@ bool readMember(Door& door, int window, bool& busy) {
 
 }  // namespace
 
-void pollText(Door& door) {
+bool pollText(Door& door) {
   TextFlowState& flow = door.flow;
   flow.inputWaits = false;
-  flow.pollIdled = false;
   const int others = door.chat.memberCount - 1;
   if (others < 1 || door.exchange.chatText == platform::noHandle) {
     idle(door);
-    flow.pollIdled = true;
-    return;
+    return true;
   }
   const int start = std::clamp<int>(flow.pollStart, 1, others);
   const uint32_t changes = flow.exchangeChanges;
@@ -163,8 +161,9 @@ void pollText(Door& door) {
   flow.busyPolls = int16_t(busy ? std::min(flow.busyPolls + 1, 1000) : 0);
   if (!arrived && !flow.inputWaits) {
     idle(door);
-    flow.pollIdled = true;
+    return true;
   }
+  return false;
 }
 
 }  // namespace gabbler

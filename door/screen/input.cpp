@@ -3,7 +3,7 @@
 
 #include "common/ticks.hpp"
 #include "door/exchange/text_flow.hpp"
-#include "door/paging/lights.hpp"
+#include "door/paging/page.hpp"
 #include "door/paging/tune.hpp"
 #include "door/screen/macros.hpp"
 #include "door/screen/terminal.hpp"
@@ -40,9 +40,10 @@ LocalKey readLocalKey(Door& door) {
 }
 
 // A key that counts is watched by the macros; the expansion may consume it.
-void watchForMacro(Door& door) {
-  if (door.config.macrosEnabled == 1 && !door.macros.playing && !door.session.lastKey.empty())
-    matchMacro(door, door.session.lastKey);
+void watchForMacro(Door& door, std::string& key) {
+  if (door.config.macrosEnabled == 1 && !door.macros.playing && !key.empty() &&
+      matchMacro(door, key))
+    key.clear();
 }
 
 // Who types into the caller's window changes (the sysop takes it over, the caller takes
@@ -70,52 +71,41 @@ void switchTypist(Door& door, bool sysop) {
   door.windows.labelsOff = false;
 }
 
-// Any plain local key answers a waiting page.
-void answerPage(Door& door) {
-  if (!door.session.userPaged) return;
-  if (door.config.flashLockLeds == 1) restoreKeyboardLights(door);
-  door.session.userPaged = false;
-}
-
 // Local session: the keyboard (or a macro) is the caller.
-void pollLocal(Door& door) {
-  SessionState& s = door.session;
+std::string pollLocal(Door& door) {
   const LocalKey local = readLocalKey(door);
-  s.lastKey = local.key;
-  if (!local.fromMacro) watchForMacro(door);
-  if (extended(s.lastKey)) {
-    sysopKey(door, s.lastKey);
-    s.lastKey.clear();
+  std::string key = local.key;
+  if (!local.fromMacro) watchForMacro(door, key);
+  if (extended(key)) {
+    sysopKey(door, key);
+    key.clear();
   }
+  return key;
 }
 
 // Remote session with nothing waiting on the line: the sysop's keyboard, or a macro.
-void pollSysopKeyboard(Door& door) {
-  SessionState& s = door.session;
+std::string pollSysopKeyboard(Door& door) {
+  const SessionState& s = door.session;
   const LocalKey local = readLocalKey(door);
-  if (local.key.empty()) return;
+  if (local.key.empty()) return {};
   if (extended(local.key)) {
-    s.lastKey = local.key;
-    if (!local.fromMacro) watchForMacro(door);
-    if (extended(s.lastKey)) sysopKey(door, s.lastKey);
-    s.lastKey.clear();
-    return;
+    std::string key = local.key;
+    if (!local.fromMacro) watchForMacro(door, key);
+    if (extended(key)) sysopKey(door, key);
+    return {};
   }
-  if (local.fromMacro) {
-    s.lastKey = local.key;
-    return;
-  }
+  if (local.fromMacro) return local.key;
   // The sysop's typing counts only while he sees the chat.
-  if (!s.localView || !s.sysopConsole) return;
+  if (!s.localView || !s.sysopConsole) return {};
   if (!door.input.sysopTyping && windowOwnerMayChange(door)) switchTypist(door, true);
-  answerPage(door);
-  s.lastKey = local.key;
-  watchForMacro(door);
+  answerPage(door);  // any plain local key answers a waiting page
+  std::string key = local.key;
+  watchForMacro(door, key);
+  return key;
 }
 
 // Remote session with a byte waiting on the line.
-void pollLine(Door& door) {
-  SessionState& s = door.session;
+std::string pollLine(Door& door) {
   std::string key = readCallerKey(door);
   // Line noise (bytes 0 to 7) goes at once, however much of it waits: a byte left for the
   // next poll would cost a clock tick, so a burst of it would hold the caller's keys back.
@@ -123,12 +113,12 @@ void pollLine(Door& door) {
                         inputAvailable(door);
        ++drained)
     key = readCallerKey(door);
-  if (key.empty()) return;
+  if (key.empty()) return {};
   const auto code = static_cast<unsigned char>(key[0]);
   if (door.input.sysopTyping && windowOwnerMayChange(door)) switchTypist(door, false);
-  if (code < 8) return;
-  s.lastKey = key;
-  watchForMacro(door);
+  if (code < 8) return {};
+  watchForMacro(door, key);
+  return key;
 }
 
 }  // namespace
@@ -146,16 +136,16 @@ bool inZone(const Door& door, int zoneNumber, int code) {
   return code > below && code < above;
 }
 
-void pollInput(Door& door) {
+std::string pollInput(Door& door) {
   SessionState& s = door.session;
   InputState& in = door.input;
-  s.lastKey.clear();
+  std::string key;
   const int32_t now = door.os.clock->ticks();
   if (ticksPassed(in.lastTimeCheck, now, timeCheckTicks)) {
     checkTimeAndSemaphores(door);
     in.lastTimeCheck = now;
     if (s.screensDiffer || !s.localView) drawLocalStatusBar(door);
-    if (s.messageWaiting) showTextFile(door);
+    if (s.messageWaiting) key = showTextFile(door, s.waitingMessageFile);
   } else {
     // The line dropped (or, in any session, a hang-up or shutdown signal came): the same
     // reason wherever it is found, so the others read " has hung up".
@@ -164,15 +154,16 @@ void pollInput(Door& door) {
       s.exitReason = ExitReason::carrierLost;
     }
     if (s.localMode)
-      pollLocal(door);
+      key = pollLocal(door);
     else if (!inputAvailable(door) || door.macros.playing)
-      pollSysopKeyboard(door);
+      key = pollSysopKeyboard(door);
     else
-      pollLine(door);
+      key = pollLine(door);
   }
-  if (!s.lastKey.empty()) s.lastActivityTick = now;
-  if (s.lastKey.empty()) playTuneStep(door);
+  if (!key.empty()) s.lastActivityTick = now;
+  if (key.empty()) playTuneStep(door);
   if (s.exitRequested) endSession(door);
+  return key;
 }
 
 }  // namespace gabbler

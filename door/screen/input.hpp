@@ -24,17 +24,18 @@ constexpr char backspaceKey = 8;
 // character zones).
 bool inZone(const Door& door, int zoneNumber, int code);
 
-// One non-blocking poll; the key (if any) is left in door.session.lastKey. Every 180 ticks
+// One non-blocking poll; gives the key ("" when none). Every 180 ticks
 // it runs the time and semaphore checks instead of reading a key. Extended local keys go
 // to the sysop keys. A lost carrier sets exitRequested (reason 15); once exitRequested is
 // set the session's ending runs from here (it does not return while a way out is open).
-void pollInput(Door& door);
-// Waits for a key and gives it in upper case (also in lastKey); "" when exitRequested.
+std::string pollInput(Door& door);
+// Waits for a key and gives it in upper case; "" when exitRequested.
 // Keeps the chat going meanwhile.
 std::string waitKey(Door& door);
 // The one-line editor: prompt at `row`, at most `maxLength` characters of `zone`; the
-// first character in upper case. Gives the answer (trailing blanks removed in the chat
-// screen); "" when exitRequested ends it.
-std::string readLine(Door& door, const std::string& prompt, int maxLength, int zone, int row);
+// first character in upper case (all of them with `allUpper`). Gives the answer (trailing
+// blanks removed in the chat screen); "" when exitRequested ends it.
+std::string readLine(Door& door, const std::string& prompt, int maxLength, int zone, int row,
+                     bool allUpper = false);
 
 }  // namespace gabbler

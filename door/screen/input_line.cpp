@@ -18,18 +18,18 @@ bool usable(const Door& door, int zoneNumber, int code) {
          inZone(door, 4, code) || inZone(door, 5, code);
 }
 
-// Polls until a usable key arrives (or the session is to end); gives its code. Other
+// Polls until a usable key arrives (or the session is to end); gives it ("" at the end). Other
 // members' text and events are drawn meanwhile, and the cursor and the field's colour
 // are put back whenever something was drawn.
-int nextUsableKey(Door& door, const std::string& prompt, const std::string& answer, int zoneNumber,
+std::string nextUsableKey(Door& door, const std::string& prompt, const std::string& answer, int zoneNumber,
                   int row) {
   SessionState& s = door.session;
   InputState& in = door.input;
   while (true) {
     in.inputColumn = int16_t(prompt.size() + answer.size());
     in.inputUndisturbed = true;
-    pollInput(door);
-    if (s.lastKey.empty()) {
+    const std::string key = pollInput(door);
+    if (key.empty()) {
       if (door.windows.chatScreenUp) {
         door.windows.cursorWindow = 0;
         pollText(door);
@@ -44,20 +44,20 @@ int nextUsableKey(Door& door, const std::string& prompt, const std::string& answ
       printAt(door, row, in.inputColumn + 1, "");
       setColour(door, colour::whiteOnBlue);
     }
-    if (s.exitRequested) return -1;
-    if (s.lastKey.empty()) continue;
-    const int code = static_cast<unsigned char>(s.lastKey[0]);
-    if (s.lastKey.size() == 1 && usable(door, zoneNumber, code)) return code;
+    if (s.exitRequested) return {};
+    if (key.empty()) continue;
+    const int code = static_cast<unsigned char>(key[0]);
+    if (key.size() == 1 && usable(door, zoneNumber, code)) return key;
   }
 }
 
 }  // namespace
 
-std::string readLine(Door& door, const std::string& prompt, int maxLength, int zoneNumber, int row) {
+std::string readLine(Door& door, const std::string& prompt, int maxLength, int zoneNumber, int row,
+                     bool allUpper) {
   SessionState& s = door.session;
   InputState& in = door.input;
   TerminalState& t = door.terminal;
-  s.lastKey.clear();
   std::string answer;
   in.lineInputActive = true;
   in.lineRow = int16_t(row);
@@ -79,23 +79,24 @@ std::string readLine(Door& door, const std::string& prompt, int maxLength, int z
 
   while (true) {
     if (s.localView) door.os.console->setCursor(t.cursorRow, t.cursorColumn);
-    const int code = nextUsableKey(door, prompt, answer, zoneNumber, row);
-    if (code < 0 || code == enterKey) break;
+    const std::string key = nextUsableKey(door, prompt, answer, zoneNumber, row);
+    if (key.empty()) break;
+    const int code = static_cast<unsigned char>(key[0]);
+    if (code == enterKey) break;
     if (code == backspaceKey) {
       if (!answer.empty()) {
         answer.pop_back();
         eraseLeft(door);
       }
     } else if (int(answer.size()) < maxLength) {
-      std::string typed = s.lastKey;
-      if (answer.empty() || in.upperCaseAll) typed = upper(typed);
+      std::string typed = key;
+      if (answer.empty() || allUpper) typed = upper(typed);
       answer += typed;
       printText(door, typed);
     }
     in.lineAnswer = answer;
   }
 
-  s.lastKey.clear();
   if (door.windows.chatScreenUp) {
     placeOwnCursor(door);
     door.windows.cursorWindow = door.chat.memberCount;
@@ -104,7 +105,6 @@ std::string readLine(Door& door, const std::string& prompt, int maxLength, int z
   setColour(door, colour::normalCyan);
   setColour(door, 3);
   in.lineInputActive = false;
-  in.upperCaseAll = false;
   localCursorOff(door);
   return answer;
 }

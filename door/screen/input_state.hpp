@@ -13,7 +13,6 @@ struct InputState {
   int16_t promptRow = 0;         // where prompts in the chat screen are read
   bool inputUndisturbed = false; // set before each poll of readLine; drawing clears it
   int16_t inputColumn = 0;       // column after the prompt and the answer so far
-  bool upperCaseAll = false;     // one-shot: the next readLine answer all in upper case
   int32_t lastTimeCheck = 0;     // tick count of the last time check of pollInput
   bool keyWaiting = false;       // waitKey runs
   // The open input line as drawn (the sysop's view toggle draws it again locally).

@@ -9,11 +9,11 @@ namespace gabbler {
 
 std::string waitKey(Door& door) {
   SessionState& s = door.session;
-  s.lastKey.clear();
+  std::string key;
   door.input.keyWaiting = true;
   while (true) {
-    pollInput(door);
-    if (!s.lastKey.empty() || s.exitRequested) break;
+    key = pollInput(door);
+    if (!key.empty() || s.exitRequested) break;
     if (door.windows.chatScreenUp) {
       pollEvents(door);
       pollText(door);  // gives the idle step when nothing came
@@ -24,8 +24,7 @@ std::string waitKey(Door& door) {
     }
   }
   door.input.keyWaiting = false;
-  s.lastKey = upper(s.lastKey);
-  return s.lastKey;
+  return upper(key);
 }
 
 }  // namespace gabbler

@@ -4,7 +4,7 @@
 namespace gabbler {
 
 void loadMacros(Door&) {}
-void matchMacro(Door&, const std::string&) {}
+bool matchMacro(Door&, const std::string&) { return false; }
 std::string nextMacroKey(Door& door) {
   door.macros.playing = false;
   return {};

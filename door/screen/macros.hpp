@@ -10,10 +10,9 @@ namespace gabbler {
 // Loads homeDir + "GABBLER.MCD" for expansion while callers type; prints its own lines.
 void loadMacros(Door& door);
 
-// Watches one key the input poll read (also left in lastKey): when the keys typed last
-// spell a macro's key, takes them back, consumes the key (lastKey emptied) and starts
-// playing the replacement.
-void matchMacro(Door& door, const std::string& key);
+// Watches one key the input poll read: when the keys typed last spell a macro's key,
+// takes them back and starts playing the replacement; true when the key was consumed.
+bool matchMacro(Door& door, const std::string& key);
 // The next key of the replacement being played ("" once it is done); the input poll asks
 // for it in place of the local keyboard while door.macros.playing is set.
 std::string nextMacroKey(Door& door);

@@ -56,7 +56,7 @@ std::string secondLine(const Door& door) {
   }
   const bool otherLines = remoteAccessOrSuperBbs(c);
   std::string line = " [M]essagesmenu   ";
-  if (c.downloadAllowed == 1) {
+  if (door.settings.downloadAllowed) {
     line += door.transfer.downloading ? "[C]ancel Download  " : "[D]ownload         ";
     if (otherLines) line += "[V]iew Users      ";
   } else if (otherLines) {

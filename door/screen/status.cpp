@@ -17,7 +17,7 @@ constexpr int avatarRunMinimum = 5;  // shorter runs go out as plain characters
 void showInTitle(Door& door, const std::string& message) {
   const std::string text = cut(message, statusWidth);
   door.input.inputUndisturbed = false;  // a prompt being read puts its cursor back
-  door.session.windowReminderTick = door.os.clock->ticks();
+  door.windows.windowReminderTick = door.os.clock->ticks();
   if (asciiMode(door.terminal)) sendString(door, "\r\n<" + text + ">\r\n");
   setColour(door, colour::whiteOnGreen);
   localOnlyForAscii(door);
@@ -26,8 +26,7 @@ void showInTitle(Door& door, const std::string& message) {
   setColour(door, 2);
   const int rest = int(statusWidth - text.size());
   if (avatarMode(door.terminal) && rest >= avatarRunMinimum) {
-    door.terminal.fillCount = int16_t(rest);
-    separatorRun(door);  // Avatar's repeat code
+    separatorRun(door, rest);  // Avatar's repeat code
   } else if (rest > 0) {
     localOnlyForAscii(door);
     printText(door, std::string(size_t(rest), char(uint8_t(door.config.separatorChar))));

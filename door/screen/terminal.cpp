@@ -33,7 +33,6 @@ std::string avatarRepeat(char c, int count) {
 
 char separator(const Door& door) { return char(uint8_t(door.config.separatorChar)); }
 
-int fillCount(const Door& door) { return std::max<int>(door.terminal.fillCount, 0); }
 
 // The caller's bytes for one code; `line` when they go out with sendLine (CR LF follows).
 struct RemoteBytes {
@@ -41,7 +40,7 @@ struct RemoteBytes {
   bool line = false;
 };
 
-RemoteBytes ansiBytes(const Door& door, int code) {
+RemoteBytes ansiBytes(const Door& door, int code, int fill) {
   const std::string e(1, esc);
   switch (code) {
     case 2: return {e + "[0;32m"};
@@ -60,7 +59,7 @@ RemoteBytes ansiBytes(const Door& door, int code) {
     case control::eraseLeft: return {"\b \b"};
     case control::separatorLine:
       return {e + "[0;32m" + std::string(lineWidth, separator(door)), true};
-    case control::separatorRun: return {std::string(size_t(fillCount(door)), separator(door))};
+    case control::separatorRun: return {std::string(size_t(fill), separator(door))};
     case control::blankRest: return {std::string(lineWidth, ' ')};
     case control::blankLine: return {std::string(lineWidth, ' '), true};
     case control::newLine: return {"\r\n"};
@@ -68,7 +67,7 @@ RemoteBytes ansiBytes(const Door& door, int code) {
   }
 }
 
-RemoteBytes avatarBytes(const Door& door, int code) {
+RemoteBytes avatarBytes(const Door& door, int code, int fill) {
   switch (code) {
     case 2: case 3: case 5: case 6: case 9: case 10: case 11: case 13: case 14: case 15:
       return {avatarAttribute(code)};
@@ -82,7 +81,7 @@ RemoteBytes avatarBytes(const Door& door, int code) {
     case control::eraseLeft: return {"\b \b"};
     case control::separatorLine:
       return {avatarAttribute(2) + avatarRepeat(separator(door), lineWidth), true};
-    case control::separatorRun: return {avatarRepeat(separator(door), fillCount(door))};
+    case control::separatorRun: return {avatarRepeat(separator(door), fill)};
     case control::blankRest: return {avatarRepeat(' ', lineWidth)};
     case control::blankLine: return {avatarRepeat(' ', lineWidth), true};
     case control::newLine: return {"\r\n"};
@@ -90,13 +89,13 @@ RemoteBytes avatarBytes(const Door& door, int code) {
   }
 }
 
-RemoteBytes asciiBytes(const Door& door, int code) {
+RemoteBytes asciiBytes(const Door& door, int code, int fill) {
   switch (code) {
     case control::clearScreen: return {"\f"};
     case control::cursorLeft: return {"\b"};
     case control::eraseLeft: return {"\b \b"};
     case control::separatorLine: return {std::string(lineWidth, separator(door)), true};
-    case control::separatorRun: return {std::string(size_t(fillCount(door)), separator(door))};
+    case control::separatorRun: return {std::string(size_t(fill), separator(door))};
     case control::blankRest: return {std::string(lineWidth, ' '), true};
     case control::blankLine: return {std::string(lineWidth, ' '), true};
     case control::newLine: return {"\r\n"};
@@ -148,7 +147,7 @@ void applyColourAndCursor(Door& door, int code) {
 
 // Step 2: the local picture (while the sysop watches), then the moves after the drawing
 // and the clamp of the tracked row to the screens.
-void drawLocalAndMove(Door& door, int code) {
+void drawLocalAndMove(Door& door, int code, int fill) {
   TerminalState& t = door.terminal;
   const SessionState& s = door.session;
   if (s.localView) {
@@ -168,7 +167,7 @@ void drawLocalAndMove(Door& door, int code) {
         break;
       case control::separatorRun:
         writeLocal(door, t.cursorRow, t.cursorColumn,
-                   std::string(size_t(fillCount(door)), separator(door)), attribute);
+                   std::string(size_t(fill), separator(door)), attribute);
         break;
       case control::blankRest:
       case control::blankLine:
@@ -188,7 +187,7 @@ void drawLocalAndMove(Door& door, int code) {
       ++t.cursorRow;
       t.cursorColumn = 1;
       break;
-    case control::separatorRun: t.cursorColumn = t.cursorColumn + fillCount(door); break;
+    case control::separatorRun: t.cursorColumn = t.cursorColumn + fill; break;
     case control::blankRest: t.cursorColumn = 80; break;
     default: break;
   }
@@ -198,14 +197,14 @@ void drawLocalAndMove(Door& door, int code) {
 
 // Step 4: the caller's bytes. An ASCII caller's pending suppression swallows the bytes of
 // this request, except the line bytes, which go out in any case.
-void sendRemote(Door& door, int code) {
+void sendRemote(Door& door, int code, int fill) {
   TerminalState& t = door.terminal;
   if (ansiMode(t)) {
-    send(door, ansiBytes(door, code));
+    send(door, ansiBytes(door, code, fill));
   } else if (avatarMode(t)) {
-    send(door, avatarBytes(door, code));
+    send(door, avatarBytes(door, code, fill));
   } else if (asciiMode(t)) {
-    RemoteBytes out = asciiBytes(door, code);
+    RemoteBytes out = asciiBytes(door, code, fill);
     if (out.line) send(door, out);
     if (t.suppressNextRemote) {
       t.suppressNextRemote = false;
@@ -229,12 +228,13 @@ uint8_t localAttribute(const Door& door) {
                  (door.terminal.currentColour & 0x0F));
 }
 
-void terminalControl(Door& door, int code) {
+void terminalControl(Door& door, int code, int fill) {
   if (!carrierPresent(door)) return;
+  fill = std::max(fill, 0);
   applyColourAndCursor(door, code);
-  drawLocalAndMove(door, code);
+  drawLocalAndMove(door, code, fill);
   if (door.session.localMode) return;
-  sendRemote(door, code);
+  sendRemote(door, code, fill);
 }
 
 void printText(Door& door, const std::string& text) {

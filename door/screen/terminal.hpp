@@ -33,14 +33,16 @@ constexpr int whiteOnBlue = 51;   // menu bar, prompts, information block
 
 // Performs one colour or screen code: tracked cursor and colour first, then the local
 // screen (while localView is on), then the caller's bytes for his terminal mode. Does
-// nothing at all while the carrier is lost.
-void terminalControl(Door& door, int code);
+// nothing at all while the carrier is lost. `fill` is the length of a separator run.
+void terminalControl(Door& door, int code, int fill = 0);
 inline void setColour(Door& door, int colour) { terminalControl(door, colour); }
 inline void clearScreen(Door& door) { terminalControl(door, control::clearScreen); }
 inline void clearToEndOfLine(Door& door) { terminalControl(door, control::clearToEndOfLine); }
 inline void cursorLeft(Door& door) { terminalControl(door, control::cursorLeft); }
 inline void separatorLine(Door& door) { terminalControl(door, control::separatorLine); }
-inline void separatorRun(Door& door) { terminalControl(door, control::separatorRun); }
+inline void separatorRun(Door& door, int count) {
+  terminalControl(door, control::separatorRun, count);
+}
 inline void blankRest(Door& door) { terminalControl(door, control::blankRest); }
 inline void blankLine(Door& door) { terminalControl(door, control::blankLine); }
 inline void newLine(Door& door) { terminalControl(door, control::newLine); }

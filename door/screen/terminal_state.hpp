@@ -17,7 +17,6 @@ struct TerminalState {
   int cursorColumn = 1;
   int currentColour = 7;       // PC colour 0 to 15
   int currentBackground = 0;   // 0 to 7
-  int16_t fillCount = 0;           // separators drawn by separatorRun, set before the request
   // The next printText, printLine or printAt (for an ASCII caller also the next
   // terminalControl) is drawn locally only; that request clears the flag.
   bool suppressNextRemote = false;

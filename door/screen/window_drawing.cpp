@@ -61,12 +61,10 @@ void drawTitle(Door& door, int window) {
   printText(door, m.firstName + " " + m.lastName);
   setColour(door, colour::normalCyan);
   setColour(door, 2);
-  door.terminal.fillCount = int16_t(nameRunWidth - int(m.firstName.size() + m.lastName.size()));
-  separatorRun(door);
+  separatorRun(door, nameRunWidth - int(m.firstName.size() + m.lastName.size()));
   const std::string label = own ? "ESC" + separator + "for" + separator + "MENU" + separator
                                 : "BBSLINE" + separator + decimal(m.lineNumber) + separator;
-  door.terminal.fillCount = int16_t(labelRunWidth - int(label.size()));
-  separatorRun(door);
+  separatorRun(door, labelRunWidth - int(label.size()));
   printText(door, label);
   if (asciiMode(door.terminal) && !own) sendString(door, "\r\n");
 }

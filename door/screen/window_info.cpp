@@ -63,19 +63,19 @@ void drawLocalStatusBar(Door& door) {
   platform::Console& console = *door.os.console;
   if (s.localView) {
     std::string text = " " + s.firstName + " " + s.lastName;
-    if (!s.pageReason.empty()) {
-      text += " [" + s.pageReason + "]";
+    if (!door.paging.pageReason.empty()) {
+      text += " [" + door.paging.pageReason + "]";
     } else {
       // The keys are offered only where they work.
       text += s.sysopConsole ? " [ALT-D,H,I,J,R] [CRSR UP/DW] " : " ";
-      if (s.userPaged) text += " [PAGE]";
+      if (door.paging.userPaged) text += " [PAGE]";
     }
     if (s.spyMode) text += " [SPY] ";
     text = padRight(cut(text, barNameWidth), barNameWidth) + "TIME:" + minutesText + " ";
     console.write(s.localRows, 1, padRight(text, lineWidth), barAttribute);
   } else {
     console.write(1, 68, " TIME:" + minutesText + " ", barAttribute);
-    if (s.userPaged) console.write(1, 54, " WANTS CHAT ", wantsChatAttribute);
+    if (door.paging.userPaged) console.write(1, 54, " WANTS CHAT ", wantsChatAttribute);
   }
 }
 

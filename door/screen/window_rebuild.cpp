@@ -117,7 +117,7 @@ void rebuildWindows(Door& door) {
     windowMember(door, window).pollNow = true;
   redrawScreen(door);
   w.layoutChanged = false;
-  door.session.windowReminderTick = 0;
+  door.windows.windowReminderTick = 0;
   if (chat.chatMaxWindows == chat.memberCount)
     showStatus(door, "Chat is full, someone's screen can't display more");
 }

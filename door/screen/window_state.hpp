@@ -33,6 +33,9 @@ struct WindowState {
   int16_t screenSaves = 0;    // local screen saves not yet restored
   // Local cursor (row, column) of every save not yet restored, the latest last.
   std::vector<std::pair<int, int>> savedCursors;
+  // When a status message went over the own window's title (0 = none): after about half
+  // a minute the title shows whose window it is again.
+  int32_t windowReminderTick = 0;
 };
 
 }  // namespace gabbler

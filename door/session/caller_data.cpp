@@ -177,11 +177,11 @@ void readCallerData(Door& door) {
     s.city = "Local Terminal";
     s.securityLevel = door.config.sysopLevel;
     s.timeLeft = 7200;
-    door.config.useKbRatio = 0;
-    door.config.useFileRatio = 0;
+    door.settings.useKbRatio = false;
+    door.settings.useFileRatio = false;
     s.dailyKbLimit = -1;
   }
-  if (door.config.downloadAllowed == 1) readDownloadLimits(door);
+  if (door.settings.downloadAllowed) readDownloadLimits(door);
 }
 
 }  // namespace gabbler

@@ -36,7 +36,7 @@ int lineChat(const std::string& line) {
 }  // namespace
 
 void readFixedSubjects(Door& door) {
-  const int chats = std::clamp<int>(door.config.chatCount, 0, 20);
+  const int chats = std::clamp<int>(door.settings.chatCount, 0, 20);
   door.session.fixedSubject.assign(size_t(chats), "");
   std::vector<std::string> lines;
   if (!readControlLines(door, "GBFIXSUB.CTL", lines)) return;

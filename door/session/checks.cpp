@@ -5,6 +5,7 @@
 #include "common/text.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
+#include "door/download/transfer.hpp"
 #include "door/session/local_console.hpp"
 #include "door/session/log.hpp"
 #include "door/session/numbers.hpp"
@@ -71,8 +72,8 @@ bool tunePathExists(Door& door, const std::string& path) {
 // A download check only switches downloads off, with a log line (shown while the local
 // screen shows the console).
 void checkDownloadFile(Door& door, const std::string& path, const std::string& message) {
-  if (door.config.downloadAllowed == 1 && !door.os.files->fileExists(door.os.files->resolve(path))) {
-    door.config.downloadAllowed = 0;
+  if (door.settings.downloadAllowed && !door.os.files->fileExists(door.os.files->resolve(path))) {
+    door.settings.downloadAllowed = false;
     writeLog(door, message);
   }
 }
@@ -81,18 +82,6 @@ void checkDownloadFile(Door& door, const std::string& path, const std::string& m
 
 std::string makeUserToken(const std::string& firstName, const std::string& lastName) {
   return upper(replaceAll(lastName.empty() ? firstName : firstName + "_" + lastName, " ", "_"));
-}
-
-void transferBlocks(int32_t commSpeed, int32_t& blockSize, int16_t& blockCount) {
-  int32_t n = commSpeed / 20;
-  if (n <= 0) n = 1024;
-  if (n >= 256) {
-    blockCount = saturate<int16_t>((int64_t(n) + 254) / 255);
-    blockSize = 255;
-  } else {
-    blockCount = 1;
-    blockSize = n;
-  }
 }
 
 void checkStartup(Door& door) {
@@ -114,7 +103,7 @@ void checkStartup(Door& door) {
   s.screensDiffer = s.userScreenLines < s.localRows;
   if (!door.os.files->fileExists(c.exchangeDir + "CHATS.CHT"))
     fatalError(door, c.exchangeDir + "?.CHT Files NOT FOUND, use GBSETUP /R to generate them");
-  if (c.pageShellEnabled == 1 && s.pageShellOff) c.pageShellEnabled = 0;
+  if (s.pageShellOff) door.settings.pageShell = false;
   if (c.pagingAllowed == 1 && !tunePathExists(door, c.pageTunePath))
     fatalError(door, c.pageTunePath + " NOT FOUND, use GBSETUP");
   if (c.tempDir.empty() || !door.os.files->directoryExists(c.tempDir))
@@ -122,9 +111,9 @@ void checkStartup(Door& door) {
   checkDownloadFile(door, c.filesControlPath, c.filesControlPath + " not found, downloading is disabled");
   s.userToken = makeUserToken(s.firstName, s.lastName);
   if (c.bbsName.size() <= 2) fatalError(door, "Invalid BBSname, please run GBSETUP");
-  transferBlocks(s.commSpeed, s.transferBlockSize, s.transferBlockCount);
+  chooseTransferBlocks(door);
   checkDownloadFile(door, s.homeDir + "GBFILES.CTL", "GBFILES.CTL not found, downloading disabled");
-  if (s.downloadsOff) c.downloadAllowed = 0;
+  if (s.downloadsOff) door.settings.downloadAllowed = false;
 
   if (s.localMode) {
     s.localView = true;

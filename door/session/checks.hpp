@@ -16,6 +16,5 @@ std::string makeUserToken(const std::string& firstName, const std::string& lastN
 
 // Transfer blocks for a line speed: one block of speed / 20 bytes, or blocks of 255 bytes
 // when that is 256 or more (0 counts as 1024).
-void transferBlocks(int32_t commSpeed, int32_t& blockSize, int16_t& blockCount);
 
 }  // namespace gabbler

@@ -72,7 +72,7 @@ void applySwitch(Door& door, const std::string& name, const std::string& argumen
     if (!argument.empty()) s.directChat = int16_t(static_cast<unsigned char>(argument[0]) - 64);
     if (name == "/%") s.directChatSoft = true;
   } else if (name == "/.") {
-    door.config.inactivityTimeout = -1;
+    door.settings.inactivityTimeout = -1;
     s.inactivitySwitchOff = true;
     printBulletLine(door, "Inactivity timeout disabled");
   } else if (name == "/(") {

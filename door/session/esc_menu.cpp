@@ -88,8 +88,7 @@ Outcome mainCommand(Door& door, char key) {
       break;
     case 'A': s.menuLevel = level::settings; break;
     case '?':
-      s.fileToShow = s.homeDir + "CHATINFO.TXT";
-      showTextFile(door);
+      showTextFile(door, s.homeDir + "CHATINFO.TXT");
       break;
     case 'I':
       showInfo(door);

@@ -19,9 +19,9 @@ namespace gabbler {
 
 namespace {
 
-int errorlevel(const SessionState& s) {
-  if (s.fatalStop) return 99;
-  return (s.userPaged ? 1 : 0) + (s.sessionKb > 0 ? 2 : 0);
+int errorlevel(const Door& door) {
+  if (door.session.fatalStop) return 99;
+  return (door.paging.userPaged ? 1 : 0) + (door.transfer.sessionKb > 0 ? 2 : 0);
 }
 
 // The session's own ways out leave the chat before they get here; a fatal error in the
@@ -51,7 +51,7 @@ void releaseChat(Door& door) {
 void exitDoor(Door& door) {
   SessionState& s = door.session;
   // A failure on the way out must not start the way out again.
-  if (s.leaving) throw DoorExit{errorlevel(s)};
+  if (s.leaving) throw DoorExit{errorlevel(door)};
   s.leaving = true;
 
   if (!carrierPresent(door)) {
@@ -72,7 +72,7 @@ void exitDoor(Door& door) {
   }
   // The caller's data first: nothing after this may keep it from the BBS.
   writeBackUserRecord(door);
-  if (s.userPaged) {
+  if (door.paging.userPaged) {
     door.os.files->remove(door.config.tempDir + "SYSOPTSR.YEL");
     if (door.config.flashLockLeds == 1) restoreKeyboardLights(door);
   }
@@ -81,7 +81,7 @@ void exitDoor(Door& door) {
     door.os.files->remove(s.userDoesFile);
   releaseChat(door);
   closeComm(door);
-  throw DoorExit{errorlevel(s)};
+  throw DoorExit{errorlevel(door)};
 }
 
 }  // namespace gabbler

@@ -42,7 +42,7 @@ StepResult transferStep(Door& door) {
 }
 
 StepResult lockLightsStep(Door& door) {
-  if (door.session.userPaged && door.config.flashLockLeds == 1) flashLockLights(door);
+  if (door.paging.userPaged && door.config.flashLockLeds == 1) flashLockLights(door);
   return StepResult::wait;
 }
 

@@ -21,15 +21,15 @@ void showInfoBlock(Door& door) {
                             (handles ? " (handles used!)" : ""));
   printBulletLine(door, "SecLevel   : " + decimal(s.securityLevel) + ", connected via COM" +
                             s.commPortText + " on line " + s.lineText + " at " + s.speedText + " BPS");
-  if (c.downloadAllowed == 1) {
+  if (door.settings.downloadAllowed) {
     printBulletLine(door, "Downloads  : " + decimal(s.downloadKb) + "Kb in " + decimal(s.downloadsCount) +
                               "files (" + decimal(s.kbToday) + "Kb today)");
     printBulletLine(door, "Uploads    : " + decimal(s.uploadKb) + "Kb in " + decimal(s.uploadsCount) + "files");
     printBulletLine(door, "Daily limit: " +
                               (s.dailyKbLimit != -1 ? decimal(s.dailyKbLimit) + " Kb" : std::string("No KBlimit ")));
     std::string ratios;
-    if (c.useKbRatio == 1) ratios += decimal(s.kbRatio) + ":1 Kb-ratio  ";
-    if (c.useFileRatio == 1) ratios += decimal(s.fileRatio) + ":1 File-ratio  ";
+    if (door.settings.useKbRatio) ratios += decimal(s.kbRatio) + ":1 Kb-ratio  ";
+    if (door.settings.useFileRatio) ratios += decimal(s.fileRatio) + ":1 File-ratio  ";
     printBulletLine(door, "Ratios     : " + (ratios.empty() ? std::string("No ratios") : ratios));
   }
   if (c.messageWritingAllowed == 1) printBulletLine(door, "Msgs posted: " + decimal(s.messagesPosted));

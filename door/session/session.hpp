@@ -18,7 +18,7 @@ inline const std::string gbpHello = "-#GBP#-\b\b\b\b\b\b\b";
 // otherwise the session's ending check ends the door.
 void chatCycle(Door& door);
 
-// The typing loop of one chat: returns when the caller pressed ESC (lastKey is ESC) or
+// The typing loop of one chat: returns when the caller pressed ESC or
 // exitRequested is set.
 void typingLoop(Door& door);
 

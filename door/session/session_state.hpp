@@ -72,8 +72,6 @@ struct SessionState {
   std::string fatalText;            // why the door stopped, for the sysop's terminal
   std::string userDoesPrefix;       // "USERDOES." with its directory, or empty
   int weekday = 0;                  // 0 = Sunday
-  int32_t transferBlockSize = 1024;
-  int16_t transferBlockCount = 1;
 
   // --- serial settings (the line) ---
   int16_t commPort = 0;
@@ -97,14 +95,12 @@ struct SessionState {
   int32_t minutesUsedToday = 0;
   int32_t minutesTotalToday = 0;
   int32_t pagesMade = 0;
-  bool userPaged = false;
   bool recordRead = false;
   bool callerDataFound = false;
   std::string userRecordPath;       // the user-record file that was read
   bool userRecordTimeItems = false; // its minutes used and left were taken (and go back)
 
   // --- session loop ---
-  std::string lastKey;
   int16_t menuLevel = 0;
   bool inChat = false;
   bool exitRequested = false;
@@ -116,21 +112,15 @@ struct SessionState {
   int32_t lastScanTick = 0;
   bool warnedTwoMinutes = false, warnedOneMinute = false, warnedInactivity = false;
   bool messageWaiting = false;
-  std::string fileToShow;
+  std::string waitingMessageFile;   // the node message the time check found
   bool showingMessage = false;
   bool ownNodeFileStuck = false;
-  int32_t windowReminderTick = 0;
   ExitReason exitReason = ExitReason::normal;
   bool abruptExit = false;
-  int32_t sessionKb = 0;
-  int32_t sessionFiles = 0;         // files downloaded in this call
   int32_t sessionMessages = 0;      // messages saved from the window in this call
-  int16_t inactivityTimeout = 300;  // the session's copy, after "/." and the remote rule
 
   // --- control files ---
   bool notAllowed = false;
-  bool page24Hours = false;
-  bool noPaging = false;
   bool spyMode = false;             // spy logging on for this instance
   bool spyFromControlFile = false;  // GBSPY.CTL or event 16, ends with the chat
   std::vector<std::string> fixedSubject;  // index 0 = chat A
@@ -138,9 +128,6 @@ struct SessionState {
   // --- sysop console ---
   bool screensDiffer = false;
   uint8_t savedKeyboardFlags = 0;
-
-  // --- paging ---
-  std::string pageReason;
 };
 
 }  // namespace gabbler

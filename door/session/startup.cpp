@@ -35,15 +35,13 @@ void readConfiguration(Door& door) {
   if (readConfigurationForDoor(*door.os.files, door.session.homeDir, door.config, message) !=
       DoorReadResult::ok)
     fatalError(door, message);
-  // A chat is a letter A to T and has at most 16 member slots, whatever the file says.
-  door.config.chatCount = std::clamp<int16_t>(door.config.chatCount, 1, 20);
-  door.config.maxUsersPerChat = std::clamp<int16_t>(door.config.maxUsersPerChat, 1, 16);
+  door.settings = settingsFromConfiguration(door.config);
   door.session.userScreenLines = door.config.screenLines;
 }
 
 void startDoor(Door& door, const std::string& commandTail) {
   SessionState& s = door.session;
-  Configuration& c = door.config;
+  const Configuration& c = door.config;
   s.sessionStartTick = door.os.clock->ticks();
   s.lastActivityTick = s.sessionStartTick;
   printPlainLine(door, "");
@@ -56,17 +54,16 @@ void startDoor(Door& door, const std::string& commandTail) {
   s.spyFileName = (c.spyDir.empty() ? s.homeDir : c.spyDir) + "CHAT_OUT.TXT";
   if (c.macrosEnabled == 1) loadMacros(door);
 
-  if (c.inactivityTimeout == -1) {
+  if (door.settings.inactivityTimeout == -1) {
     // Only the sysop at his own console goes without limits; a caller's local session keeps
     // the remote caller's rule.
     if (s.localMode && s.sysopConsole)
       printBulletLine(door, "Timecheck & Inactivity timeout disabled");
     else
-      c.inactivityTimeout = 300;
+      door.settings.inactivityTimeout = 300;
   }
-  s.inactivityTimeout = c.inactivityTimeout;
   if (c.flashLockLeds == 1) recordKeyboardLights(door);
-  s.fixedSubject.assign(size_t(c.chatCount), "");
+  s.fixedSubject.assign(size_t(door.settings.chatCount), "");
   readFixedSubjects(door);
   s.weekday = door.os.clock->now().weekday;
   showInfoBlock(door);

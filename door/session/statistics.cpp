@@ -32,8 +32,8 @@ SessionFigures sessionFigures(Door& door) {
     f.kind = sessionKind::onLine;
   f.minutes = sessionMinutes(s.sessionStartTick, door.os.clock->ticks());
   f.messages = s.sessionMessages;
-  f.downloadKb = s.sessionKb;
-  f.downloadFiles = s.sessionFiles;
+  f.downloadKb = door.transfer.sessionKb;
+  f.downloadFiles = door.transfer.sessionFiles;
   f.sysopPages = door.paging.pagesStatistic;
   f.macros = door.macros.macrosExpanded;
   return f;

@@ -35,7 +35,7 @@ void drawLocallyOnly(Door& door, Draw draw) {
   const bool wasLocal = s.localMode;
   const int16_t cursorWindow = w.cursorWindow;
   const bool departedNote = w.departedNote, asciiNote = w.asciiArrivalNote;
-  const int32_t reminder = s.windowReminderTick;
+  const int32_t reminder = w.windowReminderTick;
   w.departedNote = w.asciiArrivalNote = false;
   s.localMode = true;
   draw();
@@ -44,7 +44,7 @@ void drawLocallyOnly(Door& door, Draw draw) {
   w.cursorWindow = cursorWindow;
   w.departedNote = departedNote;
   w.asciiArrivalNote = asciiNote;
-  s.windowReminderTick = reminder;
+  w.windowReminderTick = reminder;
   door.os.console->setCursor(terminal.cursorRow, terminal.cursorColumn);
 }
 

@@ -7,6 +7,7 @@
 #include "door/exchange/chat_state.hpp"
 #include "door/exchange/events.hpp"
 #include "door/paging/lights.hpp"
+#include "door/paging/page.hpp"
 #include "door/paging/shell_command.hpp"
 #include "door/screen/status.hpp"
 #include "door/screen/windows.hpp"
@@ -30,8 +31,7 @@ bool othersPresent(const Door& door) {
 
 // Any special key answers a waiting page: the caller no longer waits for a chat.
 void endWaitingPage(Door& door) {
-  if (door.session.userPaged && door.config.flashLockLeds == 1) restoreKeyboardLights(door);
-  door.session.userPaged = false;
+  answerPage(door);
 }
 
 // Frozen time ("/(") and a time the BBS never gave (no limit) stay as they are.

@@ -98,12 +98,12 @@ void showHeader(Door& door) {
   printLine(door, header(door));
 }
 
-// The page's last line; true when the caller wants more.
-bool pageEnd(Door& door, bool more) {
+// The page's last line; true when the caller wants more. `key` is the key that answered.
+bool pageEnd(Door& door, bool more, std::string& key) {
   printText(door, std::string(more ? "Press [ENTER] to continue  " : "Press [ENTER] when finished") +
                       std::string(39, ' ') + "[ESC] to Exit");
   while (true) {
-    const std::string key = waitKey(door);
+    key = waitKey(door);
     if (door.session.exitRequested || key == std::string(1, escapeKey)) return false;
     if (key == std::string(1, enterKey)) return true;
   }
@@ -135,22 +135,23 @@ std::string viewerLine(const Door& door, const std::string& line, bool& endsSess
   return printableText(out);
 }
 
-void showTextFile(Door& door) {
+std::string showTextFile(Door& door, const std::string& file) {
   SessionState& s = door.session;
   platform::Files& files = *door.os.files;
-  const bool nodeMessage = s.fileToShow != s.homeDir + "CHATINFO.TXT";
-  if (s.showingMessage) return;
+  const bool nodeMessage = file != s.homeDir + "CHATINFO.TXT";
+  if (s.showingMessage) return {};
   if (nodeMessage && s.ownNodeFileStuck) {
     s.messageWaiting = false;
-    return;
+    return {};
   }
-  const std::string path = files.resolve(s.fileToShow);
+  const std::string path = files.resolve(file);
   if (!files.fileExists(path)) {
     showStatus(door, "File not found");
     writeLog(door, "File not found  (" + path + ")");
     s.messageWaiting = false;
-    return;
+    return {};
   }
+  std::string lastKey;
   const bool chatShown = s.inChat && door.windows.chatScreenUp;
   door.windows.chatScreenUp = false;
   s.showingMessage = true;
@@ -161,7 +162,7 @@ void showTextFile(Door& door) {
   bool stopped = false;
   forEachTextLine(door, path, [&](const std::string& raw) {
     if (shown >= pageLines) {
-      if (!pageEnd(door, true)) {
+      if (!pageEnd(door, true, lastKey)) {
         stopped = true;
         return false;
       }
@@ -180,7 +181,7 @@ void showTextFile(Door& door) {
     ++shown;
     return true;
   });
-  if (!stopped && !s.exitRequested) pageEnd(door, false);
+  if (!stopped && !s.exitRequested) pageEnd(door, false, lastKey);
 
   if (nodeMessage) {
     s.messageWaiting = false;
@@ -189,6 +190,7 @@ void showTextFile(Door& door) {
   }
   if (chatShown) redrawScreen(door);
   s.showingMessage = false;
+  return lastKey;
 }
 
 }  // namespace gabbler

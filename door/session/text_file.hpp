@@ -24,10 +24,11 @@ int forEachTextLine(Door& door, const std::string& path,
 // drop files go to the log, the local screen and other callers' terminals.
 std::string printableText(std::string text);
 
-// Shows the file named by door.session.fileToShow (node messages, CHATINFO.TXT) page by
-// page, deleting a node message once shown; the chat screen is left meanwhile and redrawn
-// afterwards.
-void showTextFile(Door& door);
+// Shows `file` (a node message, CHATINFO.TXT) page by page, deleting a node message once
+// shown; the chat screen is left meanwhile and redrawn afterwards. Gives the key that
+// closed the last page ("" when none did): a message shown from the input poll hands it
+// on as the poll's key, as it always has.
+std::string showTextFile(Door& door, const std::string& file);
 // One line of a node message as the caller reads it: the BBS's codes rewritten, control
 // characters blank. Sets `endsSession` for a SuperBBS "/DOWN" line (which is not shown).
 std::string viewerLine(const Door& door, const std::string& line, bool& endsSession);

@@ -33,7 +33,7 @@ bool semaphoreExists(Door& door, const std::string& path) {
 void noteMessageFile(Door& door, const std::string& path) {
   if (!semaphoreExists(door, path)) return;
   door.session.messageWaiting = true;
-  door.session.fileToShow = door.os.files->resolve(path);
+  door.session.waitingMessageFile = door.os.files->resolve(path);
 }
 
 void scanSemaphores(Door& door, int32_t now) {
@@ -50,10 +50,10 @@ void scanSemaphores(Door& door, int32_t now) {
     if (!s.showingMessage) noteMessageFile(door, dir + "TOLINE" + s.lineText);
   }
   // A status message stays for about half a minute; then the title shows whose window it is.
-  if (s.windowReminderTick > 0 && s.inChat && door.windows.chatScreenUp &&
-      tickDifference(s.windowReminderTick, now) > reminderTicks) {
+  if (door.windows.windowReminderTick > 0 && s.inChat && door.windows.chatScreenUp &&
+      tickDifference(door.windows.windowReminderTick, now) > reminderTicks) {
     showStatus(door, " My window ");
-    s.windowReminderTick = 0;
+    door.windows.windowReminderTick = 0;
   }
 }
 
@@ -91,7 +91,7 @@ bool checkTimeLimit(Door& door, int32_t now) {
 
 void checkInactivity(Door& door, int32_t now) {
   SessionState& s = door.session;
-  const int32_t timeout = s.inactivityTimeout;
+  const int32_t timeout = door.settings.inactivityTimeout;
   // A download keeps the caller busy without a key.
   const int32_t idleSeconds = timeout < 1 || door.transfer.downloading
                                   ? -1
@@ -124,7 +124,7 @@ void checkTimeAndSemaphores(Door& door) {
   }
   const int32_t now = door.os.clock->ticks();
   if (!s.exitRequested && ticksPassed(s.lastScanTick, now, scanTicks)) scanSemaphores(door, now);
-  if (s.exitRequested || s.inactivityTimeout == -1) return;
+  if (s.exitRequested || door.settings.inactivityTimeout == -1) return;
   if (checkTimeLimit(door, now)) return;
   checkInactivity(door, now);
 }

@@ -29,29 +29,27 @@ void typingLoop(Door& door) {
   placeLocalCursor(door);
   s.lastActivityTick = door.os.clock->ticks();
   while (true) {
-    s.lastKey.clear();
     pollEvents(door);
-    pollInput(door);
-    if (!s.lastKey.empty() && s.lastKey != escape) {
-      const auto code = static_cast<unsigned char>(s.lastKey[0]);
+    const std::string key = pollInput(door);
+    if (!key.empty() && key != escape) {
+      const auto code = static_cast<unsigned char>(key[0]);
       putChar(door, ownWindow(door), code);
       placeLocalCursor(door);
-      if (code != 0) writeTypedChar(door, s.lastKey);
-      s.lastKey.clear();
+      if (code != 0) writeTypedChar(door, key);
       s.lastActivityTick = door.os.clock->ticks();
-    } else if (s.lastKey.empty()) {
-      pollText(door);
+    } else if (key.empty()) {
+      const bool pollIdled = pollText(door);
       if (door.windows.cursorWindow != ownWindow(door)) {
         placeOwnCursor(door);
         door.windows.cursorWindow = int16_t(ownWindow(door));
       } else if (!inputAvailable(door)) {
         // One wait a pass: a second one straight after the poll's would sleep through
         // the change that ended the first, before any poll had looked at it.
-        if (!door.flow.pollIdled) idle(door);
+        if (!pollIdled) idle(door);
       }
     }
     if (door.windows.layoutChanged) rebuildWindows(door);
-    if (s.lastKey == escape || s.exitRequested) return;
+    if (key == escape || s.exitRequested) return;
   }
 }
 

@@ -52,14 +52,14 @@ void readUserControlFiles(Door& door, const std::string& userToken) {
     return true;
   });
   const bool anyHour = scanList(door, s.page24File, Form::asWritten, userToken, [&] {
-    s.page24Hours = true;
+    door.paging.page24Hours = true;
     printBulletLine(door, "User can page 24 hours a day");
     return false;
   });
   if (anyHour) return;
   std::string noPage = superBbsList(door, "NOYELL.CTL", "GBNOPAGE.CTL");
   scanList(door, noPage.empty() ? s.noPageFile : noPage, Form::underscores, userToken, [&] {
-    s.noPaging = true;
+    door.paging.noPaging = true;
     printBulletLine(door, "User is not allowed to page you");
     return false;
   });

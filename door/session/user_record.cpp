@@ -334,7 +334,7 @@ void writeBackUserRecord(Door& door) {
     int64_t value;
   };
   const std::vector<Patch> patches = {
-      {l.wantsChat, s.userPaged ? 1 : 0},
+      {l.wantsChat, door.paging.userPaged ? 1 : 0},
       {l.minutesLeft, s.timeLeft / 60},
       {l.pagesMade, s.pagesMade},
       {l.minutesUsed, s.minutesUsedToday},

@@ -176,7 +176,7 @@ TEST(CallerData, NoSourceGivesTheSysopLocally) {
   f.door.session.dropFileGabbler = f.dir / "GABBLER1.DEF";
   f.door.session.dropFileDorinfo = f.dir / "DORINFO1.DEF";
   f.door.session.dropFileDoorSys = f.dir / "DOOR.SYS";
-  f.door.config.useKbRatio = 1;
+  f.door.settings.useKbRatio = true;
   f.door.config.sysopLevel = 32000;
   readCallerData(f.door);
   const SessionState& s = f.door.session;
@@ -188,7 +188,7 @@ TEST(CallerData, NoSourceGivesTheSysopLocally) {
   EXPECT_EQ(s.securityLevel, 32000);
   EXPECT_EQ(s.timeLeft, 7200);
   EXPECT_EQ(s.dailyKbLimit, -1);
-  EXPECT_EQ(f.door.config.useKbRatio, 0);
+  EXPECT_FALSE(f.door.settings.useKbRatio);
 }
 
 // A local session the sysop did not opt into may be a BBS's caller on a misread drop file:

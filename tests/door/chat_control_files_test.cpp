@@ -15,6 +15,7 @@ using test::ExchangeFixture;
 TEST(FixedSubjects, LinesForChatsOfTheConfigurationOnly) {
   ExchangeFixture f(20, 4);
   f.door.config.chatCount = 20;
+  f.door.settings.chatCount = 20;
   f.dir.write("GBFIXSUB.CTL",
               "A  Programming  \r\n"
               "\r\n"

@@ -215,7 +215,7 @@ TEST(NewChatPrompts, AReasonIsAskedForASysopChatPagedAtStart) {
   NewChat decided;
   EXPECT_EQ(f.run([&] { decided = decideNewChat(f.door); }), -1);
   EXPECT_TRUE(f.screen.contains("Please enter why you want to Chat with the Sysop"));
-  EXPECT_EQ(f.door.session.pageReason, "Need help with my modem");
+  EXPECT_EQ(f.door.paging.pageReason, "Need help with my modem");
   EXPECT_EQ(decided.subject, "Requested chat with Sysop");
   EXPECT_EQ(decided.openFlag, 1);
 }

@@ -84,9 +84,9 @@ TEST(EventSender, IsTheSysopOnChannel0AndUnknownOffTheTable) {
 TEST(EventSysopArrived, AnswersAWaitingPage) {
   ChatRoom room;
   ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
-  ann.door.session.userPaged = true;
+  ann.door.paging.userPaged = true;
   reactToEvent(ann.door, event::sysopArrived, 2);
-  EXPECT_FALSE(ann.door.session.userPaged);
+  EXPECT_FALSE(ann.door.paging.userPaged);
 }
 
 TEST(EventSpyOn, LogsThisCallerForTheRestOfTheChat) {

@@ -215,7 +215,7 @@ TEST_P(TwoCallers, AStatusMessageStandsInTheOwnTitleCutTo65) {
   showStatus(ann.door, "Hi");
   EXPECT_EQ(ann.view().textAt(13, 1, 67), seps(1) + "Hi" + seps(63) + "E");
   EXPECT_EQ(ann.view().cursor(), (caller::Position{14, 1}));
-  EXPECT_EQ(ann.door.session.windowReminderTick, room.clock.ticks());
+  EXPECT_EQ(ann.door.windows.windowReminderTick, room.clock.ticks());
 }
 
 // --- ASCII callers ---

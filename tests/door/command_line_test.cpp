@@ -104,7 +104,7 @@ const SwitchCase switchCases[] = {
     {"/(", [](const Door& d) { EXPECT_TRUE(d.session.timeFrozen); }},
     {"/)", [](const Door& d) { EXPECT_TRUE(d.session.downloadsOff); }},
     {"/.", [](const Door& d) {
-       EXPECT_EQ(d.config.inactivityTimeout, -1);
+       EXPECT_EQ(d.settings.inactivityTimeout, -1);
        EXPECT_TRUE(d.session.inactivitySwitchOff);
      }},
 };

@@ -102,7 +102,7 @@ TEST(ForcedEnd, EveryWayOutLeavesTheChatAndTellsTheOthersWhy) {
        "Ann Archer is out of time"},
       {"inactive",
        [](test::ChatMember& m, platform::FakeClock& clock) {
-         m.door.session.inactivityTimeout = 300;
+         m.door.settings.inactivityTimeout = 300;
          clock.advanceSeconds(302);
        },
        "Ann Archer was disconnected for inactivity"},

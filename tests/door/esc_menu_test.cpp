@@ -227,7 +227,7 @@ TEST_P(MenuBarLines, FollowTheLevelAndTheSettings) {
   InChat f;
   f.door.session.menuLevel = int16_t(c.level);
   f.door.config.pagingAllowed = int16_t(c.paging);
-  f.door.config.downloadAllowed = int16_t(c.downloads);
+  f.door.settings.downloadAllowed = c.downloads == 1;
   f.door.config.bbsType = int16_t(c.bbsType);
   f.door.config.messageWritingAllowed = int16_t(c.messages);
   f.door.transfer.downloading = c.downloading;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "door/exchange/chat_lock.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
@@ -21,12 +23,12 @@ size_t occurrences(const std::string& s, const std::string& text) {
 
 TEST(ExchangeRecords, PositionsFollowTheConfiguredSlotsOnly) {
   ExchangeFixture f;
-  EXPECT_EQ(chatRecordLength(f.door.config), 755);
-  EXPECT_EQ(chatRecordOffset(f.door.config, 2), 755);
+  EXPECT_EQ(chatRecordLength(f.door.settings), 755);
+  EXPECT_EQ(chatRecordOffset(f.door.settings, 2), 755);
   f.door.session.userScreenLines = 50;  // screens never change a record position
-  EXPECT_EQ(chatRecordOffset(f.door.config, 3), 1510);
-  f.door.config.maxUsersPerChat = 4;
-  EXPECT_EQ(chatRecordLength(f.door.config), 51 + 4 * 44);
+  EXPECT_EQ(chatRecordOffset(f.door.settings, 3), 1510);
+  f.door.settings.maxUsersPerChat = 4;
+  EXPECT_EQ(chatRecordLength(f.door.settings), 51 + 4 * 44);
   EXPECT_EQ(textRecordOffset(3), 504);
   EXPECT_EQ(oneLinerRecordOffset(3), 120);
   EXPECT_EQ(notifyRecordOffset(3), 4);
@@ -50,7 +52,8 @@ TEST(OpenExchangeFile, RetriesWithCountedWaitsThenSucceeds) {
   Handle h = openExchangeFile(f.door, "CHANNELS.CHT", ExchangeShare::exclusive);
   ASSERT_NE(h, noHandle);
   f.files.close(h);
-  EXPECT_EQ(f.door.exchange.retryCount, 5);
+  // The fifth attempt succeeded: no sixth was announced.
+  EXPECT_EQ(occurrences(f.recording.sent, "[#6]"), 0u);
   // Four pauses of 36 ticks.
   EXPECT_GE(f.clock.ticks() - start, 4 * 36);
   EXPECT_LT(f.clock.ticks() - start, 4 * 36 + 8);
@@ -72,7 +75,12 @@ TEST(OpenExchangeFile, TenthFailureEndsTheDoorNamingTheFile) {
   } catch (const DoorExit& e) {
     EXPECT_EQ(e.errorlevel, 99);
   }
-  EXPECT_EQ(f.door.exchange.retryCount, 10);
+  // Ten attempts: the last announced is the tenth, on both screens.
+  auto sysopSaw = [&](const std::string& text) {
+    return std::count(f.console.lines.begin(), f.console.lines.end(), text);
+  };
+  EXPECT_EQ(sysopSaw("\xFE Waiting for access to a file [#10] [10=Ignore & Exit]"), 1);
+  EXPECT_EQ(sysopSaw("\xFE Waiting for access to a file [#11] [10=Ignore & Exit]"), 0);
   EXPECT_NE(f.log().find("Error opening " + f.dir.path() + "NOTIFY.CHT"), std::string::npos);
   EXPECT_EQ(occurrences(f.recording.sent, "[#10]"), 1u);
   EXPECT_EQ(occurrences(f.recording.sent, "[#11]"), 0u);

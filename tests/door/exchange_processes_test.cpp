@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "door/chat/chat_entry.hpp"
@@ -19,6 +20,12 @@
 
 namespace gabbler {
 namespace {
+
+// The number of the last "[#n]" a retry wait announced to the caller (0 for none).
+int lastAnnouncedAttempt(const std::string& sent) {
+  const size_t at = sent.rfind("[#");
+  return at == std::string::npos ? 0 : std::atoi(sent.c_str() + at + 2);
+}
 
 using namespace platform;
 using test::ChildDoor;
@@ -63,8 +70,9 @@ TEST(ExchangeProcesses, WholeRecordRewriteWaitsWhileAnotherInstanceHasChatsOpen)
   ASSERT_TRUE(reader->ready());
   int highestAttempt = 0;
   f.advancing.hook = [&] {
-    highestAttempt = std::max<int>(highestAttempt, f.door.exchange.retryCount);
-    if (f.door.exchange.retryCount == 4 && reader) reader.reset();  // the reader closes
+    const int attempt = lastAnnouncedAttempt(f.recording.sent);
+    highestAttempt = std::max(highestAttempt, attempt);
+    if (attempt == 4 && reader) reader.reset();  // the reader closes
   };
   f.door.exchange.currentChat = 2;
   f.recording.input = "\r";  // no subject: the default one
@@ -94,7 +102,7 @@ TEST(ExchangeProcesses, ChatLockHeldPastTenAttemptsEndsTheDoor) {
     code = e.errorlevel;
   }
   EXPECT_EQ(code, 99);
-  EXPECT_EQ(f.door.exchange.retryCount, 10);
+  EXPECT_EQ(lastAnnouncedAttempt(f.recording.sent), 10);
   EXPECT_NE(f.log().find("Error Locking " + f.dir.path() + "LOCKS.CHT"), std::string::npos);
   EXPECT_NE(f.recording.sent.find("Waiting for access to a file [#10]"), std::string::npos);
 }

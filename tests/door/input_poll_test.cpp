@@ -19,10 +19,7 @@ struct Poll : ScriptedSession {
   explicit Poll(int terminalMode = 1) : ScriptedSession(terminalMode) {
     door.input.lastTimeCheck = clock.ticks();
   }
-  std::string poll() {
-    pollInput(door);
-    return door.session.lastKey;
-  }
+  std::string poll() { return pollInput(door); }
 };
 
 TEST(PollInput, LineKeysReachTheSessionExceptLowControlCodes) {
@@ -54,10 +51,10 @@ TEST(PollInput, LocalKeysCountOnlyWhileTheSysopWatches) {
   EXPECT_EQ(f.poll(), "");
   EXPECT_EQ(f.console.readKey(), "");  // dropped, not left waiting
   f.door.session.localView = true;
-  f.door.session.userPaged = true;  // a plain local key answers a waiting page
+  f.door.paging.userPaged = true;  // a plain local key answers a waiting page
   f.console.type("y");
   EXPECT_EQ(f.poll(), "y");
-  EXPECT_FALSE(f.door.session.userPaged);
+  EXPECT_FALSE(f.door.paging.userPaged);
 }
 
 TEST(PollInput, TheLineComesBeforeTheLocalKeyboard) {
@@ -80,10 +77,8 @@ TEST(PollInput, ExtendedLocalKeysGoToTheSysopKeysNeverToTheChat) {
   local.door.input.lastTimeCheck = local.clock.ticks();
   local.console.typeExtended(platform::scan::up);
   local.console.type("k");
-  pollInput(local.door);
-  EXPECT_EQ(local.door.session.lastKey, "");
-  pollInput(local.door);
-  EXPECT_EQ(local.door.session.lastKey, "k");
+  EXPECT_EQ(pollInput(local.door), "");
+  EXPECT_EQ(pollInput(local.door), "k");
 }
 
 TEST(PollInput, EveryHundredAndEightyTicksTheTimeCheckRunsInsteadOfAKey) {
@@ -196,7 +191,6 @@ TEST(WaitKey, GivesTheKeyInUpperCaseAndKeepsWaitingMeanwhile) {
   std::string key;
   f.run([&] { key = waitKey(f.door); });
   EXPECT_EQ(key, "Q");
-  EXPECT_EQ(f.door.session.lastKey, "Q");
   EXPECT_FALSE(f.door.input.keyWaiting);
 }
 

@@ -70,11 +70,10 @@ TEST(LineEditor, ExtraZonesOfTheConfigurationAreAcceptedInEveryZone) {
 
 TEST(LineEditor, AllUpperCaseOnceWhenAsked) {
   ScriptedSession f;
-  f.door.input.upperCaseAll = true;
   f.then("", "file.zip\r").then("", "next\r");
   std::string first, second;
   f.run([&] {
-    first = readLine(f.door, "File: ", 20, zone::general, 5);
+    first = readLine(f.door, "File: ", 20, zone::general, 5, true);
     second = readLine(f.door, "File: ", 20, zone::general, 5);
   });
   EXPECT_EQ(first, "FILE.ZIP");

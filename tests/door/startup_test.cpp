@@ -6,6 +6,7 @@
 #include <regex>
 #include <thread>
 
+#include "door/download/transfer.hpp"
 #include "door/session/checks.hpp"
 #include "door/session/exit.hpp"
 #include "door/session/info_block.hpp"
@@ -193,7 +194,8 @@ TEST(Startup, MissingDownloadFilesOnlySwitchDownloadsOff) {
   config.filesControlPath = f.dir / "AREAS.CTL";
   install(f.dir, config);
   EXPECT_EQ(runDoor(f, ""), 0);
-  EXPECT_EQ(f.door.config.downloadAllowed, 0);
+  EXPECT_FALSE(f.door.settings.downloadAllowed);
+  EXPECT_EQ(f.door.config.downloadAllowed, 1);  // the configuration stays as loaded
   const auto log = logLines(f.dir.read("GB0.LOG"));
   EXPECT_EQ(log.at(0), "> 21:14:09  " + (f.dir / "AREAS.CTL") + " not found, downloading is disabled");
   EXPECT_TRUE(contains(f.console.lines, bulletPrefix + (f.dir / "AREAS.CTL") + " not found, downloading is disabled"));
@@ -204,7 +206,7 @@ TEST(Startup, MissingDownloadFilesOnlySwitchDownloadsOff) {
   install(g.dir, config);
   g.dir.write("GBFILES.CTL", "areas");
   EXPECT_EQ(runDoor(g, "/)"), 0);
-  EXPECT_EQ(g.door.config.downloadAllowed, 0);
+  EXPECT_FALSE(g.door.settings.downloadAllowed);
   EXPECT_EQ(logLines(g.dir.read("GB0.LOG")).size(), 2u);
 }
 
@@ -222,7 +224,7 @@ TEST(Startup, InactivityRules) {
   config.inactivityTimeout = -1;
   install(f.dir, config);
   EXPECT_EQ(runDoor(f, ""), 0);
-  EXPECT_EQ(f.door.session.inactivityTimeout, -1);
+  EXPECT_EQ(f.door.settings.inactivityTimeout, -1);
   EXPECT_TRUE(contains(f.console.lines, bulletPrefix + "Timecheck & Inactivity timeout disabled"));
 
   // A local session whose console may be a caller's keeps the remote caller's limits.
@@ -230,7 +232,7 @@ TEST(Startup, InactivityRules) {
   install(caller.dir, config);
   caller.door.session.sysopConsole = false;
   EXPECT_EQ(runDoor(caller, "/Fjohn /Lsmith"), 0);
-  EXPECT_EQ(caller.door.session.inactivityTimeout, 300);
+  EXPECT_EQ(caller.door.settings.inactivityTimeout, 300);
   EXPECT_FALSE(contains(caller.console.lines, bulletPrefix + "Timecheck & Inactivity timeout disabled"));
   EXPECT_FALSE(contains(caller.console.lines, bulletPrefix + "Press ALT-I for Info on keys available for the Sysop"));
 }
@@ -328,8 +330,8 @@ TEST(Exit, ErrorlevelsAndCleanUp) {
     f.door.session.logFileName = f.dir / "GB.LOG";
     f.door.session.userToken = "JOHN";
     f.door.session.userDoesFile = f.dir / "USERDOES.2";
-    f.door.session.userPaged = c.paged;
-    f.door.session.sessionKb = c.kb;
+    f.door.paging.userPaged = c.paged;
+    f.door.transfer.sessionKb = c.kb;
     f.door.session.fatalStop = c.fatal;
     f.dir.write("USERDOES.2", "Gabbler\r\n");
     f.dir.write("SYSOPTSR.YEL", "");
@@ -379,9 +381,9 @@ TEST(InfoBlock, LinesFollowTheSettings) {
   s.useHandlesSwitch = true;
   Configuration& c = f.door.config;
   c.separatorChar = '-';
-  c.downloadAllowed = 1;
-  c.useKbRatio = 1;
-  c.useFileRatio = 1;
+  f.door.settings.downloadAllowed = true;
+  f.door.settings.useKbRatio = true;
+  f.door.settings.useFileRatio = true;
   c.messageWritingAllowed = 1;
   c.holidayMode = 1;
   showInfoBlock(f.door);
@@ -405,7 +407,7 @@ TEST(InfoBlock, LinesFollowTheSettings) {
 
   DoorFixture g;
   g.door.session.dailyKbLimit = 2048;
-  g.door.config.downloadAllowed = 1;
+  g.door.settings.downloadAllowed = true;
   showInfoBlock(g.door);
   EXPECT_TRUE(contains(g.console.lines, bulletPrefix + "Daily limit: 2048 Kb"));
   EXPECT_TRUE(contains(g.console.lines, bulletPrefix + "Ratios     : No ratios"));
@@ -430,7 +432,7 @@ TEST_F(UserLists, NoChatMatchesBlanksAsUnderscores) {
   f.dir.write("GB24PAGE.CTL", "john smith\r\n");
   readUserControlFiles(f.door, "JOHN_SMITH");
   EXPECT_TRUE(f.door.session.notAllowed);
-  EXPECT_FALSE(f.door.session.page24Hours);  // a blank stays a blank in this list
+  EXPECT_FALSE(f.door.paging.page24Hours);  // a blank stays a blank in this list
   // Every matching line of GBNOCHAT.CTL prints.
   int printed = 0;
   for (const auto& l : f.console.lines) printed += l == bulletPrefix + "User is not allowed to enter Gabbler";
@@ -441,15 +443,15 @@ TEST_F(UserLists, TwentyFourHourPagingSkipsTheNoPageList) {
   f.dir.write("GB24PAGE.CTL", "john_smith\n");
   f.dir.write("GBNOPAGE.CTL", "JOHN SMITH\n");
   readUserControlFiles(f.door, "JOHN_SMITH");
-  EXPECT_TRUE(f.door.session.page24Hours);
-  EXPECT_FALSE(f.door.session.noPaging);
+  EXPECT_TRUE(f.door.paging.page24Hours);
+  EXPECT_FALSE(f.door.paging.noPaging);
   EXPECT_EQ(f.console.lines.back(), bulletPrefix + "User can page 24 hours a day");
 }
 
 TEST_F(UserLists, NoPageAndSuperBbsReplacements) {
   f.dir.write("GBNOPAGE.CTL", "john smith\n");
   readUserControlFiles(f.door, "JOHN_SMITH");
-  EXPECT_TRUE(f.door.session.noPaging);
+  EXPECT_TRUE(f.door.paging.noPaging);
   EXPECT_EQ(f.console.lines.back(), bulletPrefix + "User is not allowed to page you");
 
   DoorFixture g;
@@ -462,7 +464,7 @@ TEST_F(UserLists, NoPageAndSuperBbsReplacements) {
   g.dir.write("SBBS/NOYELL.CTL", "John Smith\n");
   readUserControlFiles(g.door, "JOHN_SMITH");
   EXPECT_FALSE(g.door.session.notAllowed);
-  EXPECT_TRUE(g.door.session.noPaging);
+  EXPECT_TRUE(g.door.paging.noPaging);
   EXPECT_TRUE(contains(g.console.lines, "> Using NOCHAT.CTL instead of GBNOCHAT.CTL"));
   EXPECT_TRUE(contains(g.console.lines, "> Using NOYELL.CTL instead of GBNOPAGE.CTL"));
 }
@@ -470,7 +472,7 @@ TEST_F(UserLists, NoPageAndSuperBbsReplacements) {
 TEST_F(UserLists, SpyListLogsAndMissingFilesMeanNoEntries) {
   readUserControlFiles(f.door, "JOHN_SMITH");
   readSpyList(f.door, "JOHN_SMITH");
-  EXPECT_FALSE(f.door.session.notAllowed || f.door.session.page24Hours || f.door.session.noPaging ||
+  EXPECT_FALSE(f.door.session.notAllowed || f.door.paging.page24Hours || f.door.paging.noPaging ||
                f.door.session.spyMode);
   f.dir.write("GBSPY.CTL", std::string(10000, 'x') + "\r\njohn_smith\x1A\r\n");
   readSpyList(f.door, "JOHN_SMITH");

@@ -93,10 +93,10 @@ TEST(TimeKeys, CursorDownWithLessThanAMinuteLeftLogsOffAtOnce) {
 TEST(SysopKeys, AnySpecialKeyAnswersAWaitingPage) {
   for (uint8_t key : {scan::f1, scan::up, scan::altI}) {
     Console f;
-    f.door.session.userPaged = true;
+    f.door.paging.userPaged = true;
     f.door.config.tempDir = f.dir.path();
     f.key(key);
-    EXPECT_FALSE(f.door.session.userPaged) << int(key);
+    EXPECT_FALSE(f.door.paging.userPaged) << int(key);
     int errorlevel = -1;
     try {
       exitDoor(f.door);
@@ -137,11 +137,11 @@ TEST(SysopKeys, NoneWorkOnAConsoleThatIsNotTheSysops) {
   for (uint8_t key : {scan::up, scan::down, scan::altI, scan::altR, scan::altJ, scan::altH, scan::altD}) {
     Console f;
     f.door.session.sysopConsole = false;
-    f.door.session.userPaged = true;
+    f.door.paging.userPaged = true;
     f.key(key);
     EXPECT_EQ(f.door.session.timeLeft, 3600) << int(key);
     EXPECT_FALSE(f.door.session.exitRequested) << int(key);
-    EXPECT_TRUE(f.door.session.userPaged) << int(key);
+    EXPECT_TRUE(f.door.paging.userPaged) << int(key);
     EXPECT_FALSE(f.door.session.localView) << int(key);
     EXPECT_EQ(f.shell.interactiveRuns, 0) << int(key);
     EXPECT_TRUE(f.shell.commands.empty()) << int(key);

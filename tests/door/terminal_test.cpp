@@ -54,7 +54,7 @@ struct TerminalTest : ::testing::Test {
   platform::Cell cell(int row, int column) { return f.console.cell(row, column); }
 };
 
-// One code, from the cursor at (5, 10) in colour 7 on 0 with fillCount 5.
+// One code, from the cursor at (5, 10) in colour 7 on 0 with a fill of 5.
 struct CodeCase {
   int code;
   std::string ansiBytes, avatarBytes, asciiBytes;
@@ -108,9 +108,8 @@ TEST_F(TerminalTest, EveryCodeSendsItsBytesAndMovesTheTrackedState) {
       useMode(mode);
       door.terminal.currentColour = 7;
       door.terminal.currentBackground = 0;
-      door.terminal.fillCount = 5;
       cursorAt(5, 10);
-      terminalControl(door, c.code);
+      terminalControl(door, c.code, 5);
       const std::string& want =
           mode == ansi ? c.ansiBytes : mode == avatar ? c.avatarBytes : c.asciiBytes;
       EXPECT_EQ(line.sent, want);
@@ -123,12 +122,11 @@ TEST_F(TerminalTest, EveryCodeSendsItsBytesAndMovesTheTrackedState) {
 
 TEST_F(TerminalTest, SeparatorCharacterComesFromTheConfiguration) {
   door.config.separatorChar = '=';
-  door.terminal.fillCount = 3;
   useMode(avatar);
-  separatorRun(door);
+  separatorRun(door, 3);
   EXPECT_EQ(line.sent, bytes({25, '=', 3}));
   useMode(ansi);
-  separatorRun(door);
+  separatorRun(door, 3);
   EXPECT_EQ(line.sent, "===");
 }
 
@@ -137,8 +135,7 @@ TEST_F(TerminalTest, EmptySeparatorRunSendsNothingAndNeverMovesBack) {
     useMode(mode);
     cursorAt(3, 10);
     for (int fill : {0, -4}) {
-      door.terminal.fillCount = int16_t(fill);
-      separatorRun(door);
+      separatorRun(door, fill);
       EXPECT_EQ(line.sent, "") << "mode " << mode << " fill " << fill;
       expectCursor(3, 10);
     }
@@ -341,7 +338,6 @@ TEST_F(TerminalTest, LocalDrawingOfTheScreenCodes) {
   useMode(ansi);
   door.session.localView = true;
   for (int r = 1; r <= 6; ++r) f.console.write(r, 1, std::string(80, 'X'), 7);
-  door.terminal.fillCount = 5;
 
   setColour(door, 14);
   cursorAt(1, 40);
@@ -359,7 +355,7 @@ TEST_F(TerminalTest, LocalDrawingOfTheScreenCodes) {
   expectCursor(3, 1);
 
   cursorAt(3, 10);
-  separatorRun(door);
+  separatorRun(door, 5);
   EXPECT_EQ(cell(3, 9).ch, 'X');
   EXPECT_EQ(cell(3, 10), (platform::Cell{0xC4, 0x1F}));
   EXPECT_EQ(cell(3, 14).ch, 0xC4);
@@ -406,11 +402,9 @@ TEST_F(TerminalTest, LocalScreenAfterATitleLine) {
   printText(door, "Ann Lee");
   setColour(door, 20);
   setColour(door, 2);
-  door.terminal.fillCount = int16_t(58 - 3 - 3);
-  separatorRun(door);
+  separatorRun(door, 58 - 3 - 3);
   const std::string label = "BBSLINE\xC4" "2\xC4";
-  door.terminal.fillCount = int16_t(19 - label.size());
-  separatorRun(door);
+  separatorRun(door, int(19 - label.size()));
   printText(door, label);
 
   std::string want = "\xC4" "Ann Lee" + std::string(52, '\xC4') + std::string(9, '\xC4') + label;

@@ -39,10 +39,12 @@ struct Viewer : ScriptedSession {
   // A node message for this line, waiting as the time check found it.
   void nodeMessage(const std::string& name, const std::string& bytes) {
     dir.write(name, bytes);
-    door.session.fileToShow = dir / name;
+    file = dir / name;
+    door.session.waitingMessageFile = file;
     door.session.messageWaiting = true;
   }
-  int view() { return run([&] { showTextFile(door); }); }
+  int view() { return run([&] { showTextFile(door, file); }); }
+  std::string file;  // the file the viewer is to show
   std::string row(int r) { return screen.rowTrimmed(r); }
 };
 
@@ -74,7 +76,7 @@ TEST(TextViewer, ThirtyLinesOnTwentyFourRowsInPagesOfTwenty) {
   std::string text;
   for (int i = 1; i <= 30; ++i) text += "Line " + std::to_string(i) + "\r\n";
   v.dir.write("chatinfo.txt", text);  // any case
-  v.door.session.fileToShow = v.dir / "CHATINFO.TXT";
+  v.file = v.dir / "CHATINFO.TXT";
   v.check([&] {
     EXPECT_EQ(v.row(2), "Line 1");
     EXPECT_EQ(v.row(21), "Line 20");
@@ -103,7 +105,7 @@ TEST(TextViewer, EscapeEndsTheViewingAndTheMessageIsGone) {
 
 TEST(TextViewer, MissingFileIsLogged) {
   Viewer v;
-  v.door.session.fileToShow = v.dir / "CHATINFO.TXT";
+  v.file = v.dir / "CHATINFO.TXT";
   v.door.session.messageWaiting = true;
   EXPECT_EQ(v.view(), -1);
   EXPECT_TRUE(v.screen.contains("File not found"));
@@ -152,7 +154,7 @@ TEST(TextViewer, UndeletableMessageIsShownOnce) {
   EXPECT_FALSE(v.door.session.messageWaiting);
   // The help file is still shown.
   v.dir.write("CHATINFO.TXT", "Help\r\n");
-  v.door.session.fileToShow = v.dir / "CHATINFO.TXT";
+  v.file = v.dir / "CHATINFO.TXT";
   v.then(finished, "\r");
   EXPECT_EQ(v.view(), -1);
   EXPECT_TRUE(v.dir.exists("CHATINFO.TXT"));
@@ -166,7 +168,7 @@ TEST(TextViewer, BinaryAndOverlongLinesAreShownHarmlessly) {
   v.hangUpWhenDone = false;
   for (int page = 0; page < 40; ++page) v.then("[ESC] to Exit", "\r");
   v.idleLimit = 400000;
-  v.run([&] { showTextFile(v.door); });
+  v.run([&] { showTextFile(v.door, v.file); });
   EXPECT_FALSE(v.door.session.showingMessage);
   EXPECT_FALSE(v.dir.exists("NODE3.RA"));
   // No control character of the file reached the caller's terminal as such.

@@ -27,7 +27,7 @@ struct Timed : test::ExchangeFixture {
     clock.set(platform::DateTime{2026, 3, 7, 21, 6, 40, 6});
     door.session.sessionStartTick = door.session.lastActivityTick = clock.ticks();
     door.session.timeLeft = timeLeft;
-    door.session.inactivityTimeout = inactivityTimeout;
+    door.settings.inactivityTimeout = inactivityTimeout;
   }
   void moveTo(int64_t seconds) {
     clock.advanceMilliseconds((seconds - shownSeconds) * 1000);
@@ -239,7 +239,7 @@ TEST(Semaphores, NodeMessagesOfRemoteAccessAndSuperBbs) {
     f.put(c.file);
     f.at(1);
     EXPECT_EQ(f.s().messageWaiting, c.waiting);
-    EXPECT_EQ(f.s().fileToShow, c.waiting ? f.dir / ("SEM/" + std::string(c.file)) : "");
+    EXPECT_EQ(f.s().waitingMessageFile, c.waiting ? f.dir / ("SEM/" + std::string(c.file)) : "");
     EXPECT_FALSE(f.s().exitRequested);
   }
 }
@@ -279,7 +279,7 @@ TEST(WindowReminder, AStatusMessageGivesWayToMyWindowAfterHalfAMinute) {
   clock.advanceTicks(102);
   checkTimeAndSemaphores(ann.door);
   EXPECT_NE(ann.view().rowText(titleRow).find(" My window "), std::string::npos);
-  EXPECT_EQ(ann.door.session.windowReminderTick, 0);
+  EXPECT_EQ(ann.door.windows.windowReminderTick, 0);
   const size_t sent = ann.line.sent.size();
   clock.advanceTicks(1000);
   checkTimeAndSemaphores(ann.door);

@@ -209,7 +209,7 @@ TEST_P(UserRecords, WriteBackTouchesOnlyTheListedItems) {
 
   SessionState& s = f.door.session;
   s.timeLeft = 1800 + 59;  // 30 minutes left
-  s.userPaged = true;
+  f.door.paging.userPaged = true;
   s.pagesMade = 4;
   s.downloadsCount = 13;
   s.downloadKb = 3500;
@@ -355,7 +355,7 @@ TEST(UserRecord, RecordHeldByTheBbsIsLeftAlone) {
   f.dir.write("EXITINFO.BBS", image);
   std::string nameText;
   ASSERT_TRUE(readBbsUserRecord(f.door, nameText));
-  f.door.session.userPaged = true;
+  f.door.paging.userPaged = true;
   platform::PosixFiles other;
   platform::Handle held = platform::noHandle;
   ASSERT_EQ(other.open(f.dir / "EXITINFO.BBS", platform::Access::read, platform::Share::denyWrite,

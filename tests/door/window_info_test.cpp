@@ -52,7 +52,7 @@ TEST_F(InChat, TheLocalStatusBarNamesTheCallerWhileTheSysopWatches) {
             std::string(" Ann Archer [ALT-D,H,I,J,R] [CRSR UP/DW]  [SPY] ") + std::string(20, ' ') +
                 "TIME:   59 " );
   EXPECT_EQ(ann.console.cell(25, 1).attr, 31);
-  s.pageReason = "help me";
+  ann.door.paging.pageReason = "help me";
   drawLocalStatusBar(ann.door);
   EXPECT_EQ(ann.console.rowText(25).substr(0, 30), " Ann Archer [help me] [SPY]   ");
   EXPECT_EQ(ann.line.sent.find("TIME:"), std::string::npos);
@@ -61,7 +61,7 @@ TEST_F(InChat, TheLocalStatusBarNamesTheCallerWhileTheSysopWatches) {
 TEST_F(InChat, WithTheViewOffTheBarIsTheTimeAndAWaitingPage) {
   SessionState& s = ann.door.session;
   s.localView = false;
-  s.userPaged = true;
+  ann.door.paging.userPaged = true;
   s.timeFrozen = true;
   s.timeLeft = 600;
   drawLocalStatusBar(ann.door);

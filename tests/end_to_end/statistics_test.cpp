@@ -89,8 +89,8 @@ struct StatisticsDoor : DoorFixture {
 TEST(DoorStatistics, NoFileAndASessionInMarchMakeThreeRecords) {
   StatisticsDoor f;  // the fake clock stands in March
   f.door.session.sessionMessages = 2;
-  f.door.session.sessionKb = 300;
-  f.door.session.sessionFiles = 4;
+  f.door.transfer.sessionKb = 300;
+  f.door.transfer.sessionFiles = 4;
   f.door.paging.pagesStatistic = 1;
   f.door.macros.macrosExpanded = 7;
   f.clock.advanceSeconds(61);

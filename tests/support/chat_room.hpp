@@ -67,6 +67,7 @@ struct ChatMember {
     c.chatCount = c.chatsToSelect = 3;
     c.maxChatters = 16;
     c.maxUsersPerChat = 16;
+    door.settings = settingsFromConfiguration(c);
     SessionState& s = door.session;
     s.homeDir = dir;
     s.sysopConsole = true;  // the fake console stands for the sysop's own keyboard

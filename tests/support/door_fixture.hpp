@@ -37,6 +37,7 @@ struct DoorFixture {
     door.os = makeDoorPlatform(&clock, &files, &console, &line, &environment, &idle, &shell, &speaker);
     door.config = defaultConfiguration(dir.path());
     door.config.bbsName = "Test BBS";
+    door.settings = settingsFromConfiguration(door.config);
     door.session.homeDir = dir.path();
     environment.values["GABBLER"] = dir.path();
     environment.values["GABBLER_SYSOP_CONSOLE"] = "1";

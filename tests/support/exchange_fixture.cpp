@@ -82,6 +82,7 @@ void describeCaller(Door& door, const std::string& dir, int chats, int channels,
   door.config.chatCount = int16_t(chats);
   door.config.maxChatters = int16_t(channels);
   door.config.maxUsersPerChat = 16;
+  door.settings = settingsFromConfiguration(door.config);
   door.session.homeDir = dir;
   door.session.firstName = "John";
   door.session.lastName = "Smith";

@@ -88,11 +88,9 @@ TEST_P(PositionedOutputTest, WindowTitleIsDrawnWhereTheDoorMeantIt) {
   printText(d.door, "Ann Lee");
   setColour(d.door, 20);
   setColour(d.door, 2);
-  d.door.terminal.fillCount = 58 - 3 - 3;
-  separatorRun(d.door);
+  separatorRun(d.door, 58 - 3 - 3);
   const std::string label = "ESC\xC4" "for\xC4" "MENU\xC4";
-  d.door.terminal.fillCount = int16_t(19 - label.size());
-  separatorRun(d.door);
+  separatorRun(d.door, int(19 - label.size()));
   printText(d.door, label);
   d.show();
 
@@ -118,8 +116,7 @@ TEST_P(PositionedOutputTest, CursorCodesAndBlanksWorkOnTheRightCells) {
   cursorLeft(d.door);
   printText(d.door, "X");
   printAt(d.door, 7, 10, "");
-  d.door.terminal.fillCount = 5;
-  separatorRun(d.door);
+  separatorRun(d.door, 5);
   printAt(d.door, 8, 1, "zzz");
   printAt(d.door, 8, 1, "");
   blankRest(d.door);
@@ -187,8 +184,7 @@ TEST(DoorColoursTest, LocalScreenMatchesTheAvatarCallersScreen) {
     printText(d.door, w == 0 ? "Bob Ray" : "Ann Lee");
     setColour(d.door, 20);
     setColour(d.door, 2);
-    d.door.terminal.fillCount = 52;
-    separatorRun(d.door);
+    separatorRun(d.door, 52);
   }
   setColour(d.door, 11);
   printAt(d.door, 2, 1, "hello from bob");
