@@ -145,7 +145,9 @@ std::string pollInput(Door& door) {
     checkTimeAndSemaphores(door);
     in.lastTimeCheck = now;
     if (s.screensDiffer || !s.localView) drawLocalStatusBar(door);
-    if (s.messageWaiting) key = showTextFile(door, s.waitingMessageFile);
+    // The key that closes a message answers the viewer: it shows the caller is there, but
+    // it is not typed into the chat (an ENTER would be a blank line, an ESC the menu).
+    if (s.messageWaiting && !showTextFile(door, s.waitingMessageFile).empty()) s.lastActivityTick = now;
   } else {
     // The line dropped (or, in any session, a hang-up or shutdown signal came): the same
     // reason wherever it is found, so the others read " has hung up".

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "door/chat/chat_entry.hpp"
+#include "door/screen/input.hpp"
 #include "door/session/log.hpp"
 #include "door/session/node_messages.hpp"
 #include "door/session/text_file.hpp"
@@ -69,6 +70,26 @@ TEST(TextViewer, RemoteAccessInvitationAsTheReceiverSeesIt) {
   EXPECT_FALSE(v.dir.exists("NODE3.RA"));
   EXPECT_FALSE(v.door.session.messageWaiting);
   EXPECT_FALSE(v.door.session.showingMessage);
+}
+
+// A message the input poll shows is closed with ENTER or ESC: that key answers the viewer
+// and is not typed into the chat as well (a blank line, or the ESC menu).
+TEST(TextViewer, TheKeyClosingAMessageFromThePollIsNotTyped) {
+  for (const char* close : {"\r", "\x1b"}) {
+    Viewer v;
+    Door sender;
+    sender.session.firstName = "Bob";
+    sender.session.lastName = "Jones";
+    sender.session.lineNumber = 5;
+    v.nodeMessage("NODE3.RA", remoteAccessMessage(sender, NodeAction::ask, ""));
+    v.clock.advanceTicks(181);  // the time-check slot of the poll
+    v.then(finished, close);
+    std::string key = "none";
+    EXPECT_EQ(v.run([&] { key = pollInput(v.door); }), -1);
+    EXPECT_EQ(key, "") << int(close[0]);
+    EXPECT_FALSE(v.dir.exists("NODE3.RA"));
+    EXPECT_TRUE(v.finished());
+  }
 }
 
 TEST(TextViewer, ThirtyLinesOnTwentyFourRowsInPagesOfTwenty) {
