@@ -264,4 +264,11 @@ DoorReadResult readConfigurationForDoor(platform::Files& files, const std::strin
   return DoorReadResult::ok;
 }
 
+bool pageTuneExists(platform::Files& files, const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string last = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (!endsWith(path, "/") && last.find('.') != std::string::npos) return files.fileExists(path);
+  return files.directoryExists(path);
+}
+
 }  // namespace gabbler

@@ -129,6 +129,10 @@ SetupReadResult readConfigurationForSetup(platform::Files& files, const std::str
 
 // The door's reader (acceptance test). On failure `message` holds the text for fatalError.
 enum class DoorReadResult { ok, notFound, cannotOpen, notAcceptable };
+// The page tune is there: a path ending in "/" is a directory of tunes; otherwise a name with
+// a dot in its last part is one tune file, anything else a directory.
+bool pageTuneExists(platform::Files& files, const std::string& path);
+
 DoorReadResult readConfigurationForDoor(platform::Files& files, const std::string& homeDir,
                                         Configuration& c, std::string& message);
 

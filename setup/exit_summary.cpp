@@ -35,15 +35,6 @@ std::string pathRow(const std::string& before, const std::string& path, const st
   return before + path.substr(0, head) + "..." + path.substr(path.size() - tail) + after;
 }
 
-// A tune path ending in "/" is a directory of tunes; otherwise a name with a dot in its last
-// part is one tune file (the door's rule at start-up).
-bool tunePathExists(Setup& s, const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string last = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (!endsWith(path, "/") && last.find('.') != std::string::npos) return s.os.files->fileExists(path);
-  return s.os.files->directoryExists(path);
-}
-
 void warnMissing(Setup& s, std::vector<std::string>& out, const std::string& dir,
                  const std::string& what) {
   if (dir.empty() || s.os.files->directoryExists(dir)) return;
@@ -127,7 +118,7 @@ std::vector<std::string> summaryWarnings(Setup& s) {
   warnMissing(s, out, c.statsDir, "Directory for GBSTAT.DAT");
   if (c.messageWritingAllowed == 1 && c.messageBaseType == 1)
     warnMissing(s, out, c.messageBasePath, "Messagebase directory");
-  if (c.pagingAllowed == 1 && !tunePathExists(s, c.pageTunePath)) {
+  if (c.pagingAllowed == 1 && !pageTuneExists(*s.os.files, c.pageTunePath)) {
     // Every door would end at start-up with "... NOT FOUND, use GBSETUP".
     out.push_back("");
     out.push_back(" ! Page tune " + c.pageTunePath + " not found, doors will not start");

@@ -61,14 +61,6 @@ void checkPort(Door& door) {
   announceTerminalMode(door);
 }
 
-// A tune path ending in "/" is a directory of tunes; otherwise a name with a dot in its
-// last part is one tune file.
-bool tunePathExists(Door& door, const std::string& path) {
-  const std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  if (!endsWith(path, "/") && last.find('.') != std::string::npos) return door.os.files->fileExists(path);
-  return door.os.files->directoryExists(path);
-}
-
 // A download check only switches downloads off, with a log line (shown while the local
 // screen shows the console).
 void checkDownloadFile(Door& door, const std::string& path, const std::string& message) {
@@ -104,7 +96,7 @@ void checkStartup(Door& door) {
   if (!door.os.files->fileExists(c.exchangeDir + "CHATS.CHT"))
     fatalError(door, c.exchangeDir + "?.CHT Files NOT FOUND, use GBSETUP /R to generate them");
   if (s.pageShellOff) door.settings.pageShell = false;
-  if (c.pagingAllowed == 1 && !tunePathExists(door, c.pageTunePath))
+  if (c.pagingAllowed == 1 && !pageTuneExists(*door.os.files, c.pageTunePath))
     fatalError(door, c.pageTunePath + " NOT FOUND, use GBSETUP");
   if (c.tempDir.empty() || !door.os.files->directoryExists(c.tempDir))
     fatalError(door, "Tempfile directory " + c.tempDir + " NOT FOUND, use GBSETUP");
