@@ -4,6 +4,8 @@
 // forced chat, leaving the door with ESC, and a line dropping in the menu and in a chat.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <regex>
 
 #include "common/bytes.hpp"
@@ -220,9 +222,10 @@ TEST(SessionProcess, ALineDroppingInAChatLeavesItAndTellsTheOthers) {
     return eventually([&] {
       const std::string now = home.read("NOTIFY.CHT").substr(0, 2);
       if (now != event) return false;
-      std::string emptied = home.read("NOTIFY.CHT");
-      emptied[0] = emptied[1] = 0;
-      home.write("NOTIFY.CHT", emptied);
+      // Only Mary's two bytes, in place: rewriting the whole file could undo what Ann's
+      // door writes into her own record at the same moment.
+      std::fstream file(home / "NOTIFY.CHT", std::ios::in | std::ios::out | std::ios::binary);
+      file.write("\0\0", 2);
       return true;
     });
   };
