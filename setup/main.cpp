@@ -1,5 +1,6 @@
 // GBSETUP: edits GABBLER.DAT and creates the exchange files.
 #include <string>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
@@ -9,14 +10,12 @@
 
 int main(int argc, char** argv) {
   using namespace gabbler;
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  // "/R" and "/?" print plain lines even on a terminal, so that their output stays in the
-  // terminal's scrollback and can be piped; the menus and the viewer take the terminal.
-  const SetupMode mode = parseSetupCommandLine(tail).mode();
+  const SetupCommandLine commandLine =
+      parseSetupArguments(std::vector<std::string>(argv + 1, argv + argc));
+  // "/R", "/?" and the text modes print plain lines even on a terminal, so that their
+  // output stays in the terminal's scrollback and can be piped; the menus and the viewer
+  // take the terminal.
+  const SetupMode mode = commandLine.mode();
   platform::LocalConsoleOptions options;
   options.echoWhenHeadless = true;
   options.plainWhenOutputRedirected = true;
@@ -33,5 +32,5 @@ int main(int argc, char** argv) {
   platform::ConsoleIdle idle(*console);
   SetupPlatform os{&clock, &files, console.get(), &environment, &idle,
                    console->pollDescriptor() >= 0};
-  return runSetup(os, tail);
+  return runSetup(os, commandLine);
 }

@@ -10,6 +10,7 @@
 #include "setup/main_menu.hpp"
 #include "setup/pages/pages.hpp"
 #include "setup/screen.hpp"
+#include "setup/settings_transfer.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/statistics_viewer.hpp"
 
@@ -18,6 +19,9 @@ namespace gabbler {
 void endSetup(int status) { throw SetupExit{status}; }
 
 SetupMode SetupCommandLine::mode() const {
+  if (usage) return SetupMode::usage;
+  if (!exportFile.empty()) return SetupMode::exportText;
+  if (!importFile.empty()) return SetupMode::importText;
   if (statistics) return SetupMode::statistics;
   if (summary) return SetupMode::summary;
   if (regenerate) return SetupMode::regenerate;
@@ -44,9 +48,72 @@ SetupCommandLine parseSetupCommandLine(const std::string& commandTail) {
   return line;
 }
 
+SetupCommandLine parseSetupArguments(const std::vector<std::string>& arguments) {
+  std::string tail;
+  std::string exportFile, importFile;
+  bool usage = false;
+  std::string usageError;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--help" || a == "-h") {
+      usage = true;
+    } else if (a == "--export" || a == "--import" || startsWith(a, "--export=") ||
+               startsWith(a, "--import=")) {
+      const size_t equals = a.find('=');
+      const std::string option = a.substr(0, equals);
+      std::string file;
+      if (equals != std::string::npos) file = a.substr(equals + 1);
+      else if (i + 1 < arguments.size()) file = arguments[++i];
+      if (file.empty()) usageError = option + " needs a file name";
+      (option == "--export" ? exportFile : importFile) = file;
+    } else if (startsWith(a, "--")) {
+      usageError = "unknown option " + a;
+    } else {
+      if (!tail.empty()) tail += ' ';
+      tail += a;
+    }
+  }
+  SetupCommandLine line = parseSetupCommandLine(tail);
+  line.exportFile = exportFile;
+  line.importFile = importFile;
+  if (!exportFile.empty() && !importFile.empty()) usageError = "--export and --import cannot be combined";
+  line.usage = usage || !usageError.empty();
+  line.usageError = usageError;
+  return line;
+}
+
 namespace {
 
-void startUp(Setup& s, const std::string& commandTail) {
+// What "--help" shows, and a command line that is not understood.
+void printUsage(Setup& s) {
+  if (!s.commandLine.usageError.empty()) printMessage(s, "! " + s.commandLine.usageError);
+  static const char* lines[] = {
+      "Usage: gbsetup [/N] [/R | /? | /S<file>]",
+      "       gbsetup --export FILE | --import FILE",
+      "The environment variable GABBLER names the program directory (GABBLER.DAT).",
+      "  (nothing)      the setup menus (needs a terminal)",
+      "  /R             generate the .CHT files and write GABBLER.DAT again",
+      "  /?             show the summary of the settings",
+      "  /S<file>       statistics viewer; <file> is its export file",
+      "  /N             no file-sharing check in the summary",
+      "  --export FILE  write every setting to FILE as commented \"name = value\" lines",
+      "  --import FILE  check FILE and write its settings to GABBLER.DAT; on any problem",
+      "                 nothing is written (names left out keep their values)",
+      "  --help         this text",
+  };
+  for (const char* line : lines) printMessage(s, line);
+}
+
+// The text modes read GABBLER.DAT without leaving an empty one behind, so that a
+// refused import or an export of the defaults changes nothing on disk.
+SetupReadResult readForTextMode(Setup& s) {
+  if (s.os.files->fileExists(s.homeDir + "GABBLER.DAT"))
+    return readConfigurationForSetup(*s.os.files, s.homeDir, s.config);
+  s.config = defaultConfiguration(s.homeDir);
+  return SetupReadResult::newConfiguration;
+}
+
+void startUp(Setup& s, const SetupCommandLine& commandLine) {
   static const char* days[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
                                "Thursday", "Friday", "Saturday"};
   for (size_t d = 0; d < 7; ++d) s.weekdayNames[d] = padRight(days[d], 9);
@@ -62,7 +129,10 @@ void startUp(Setup& s, const std::string& commandTail) {
   // The idle step always gives its time away; there is no DESQview on Linux.
   printMessage(s, std::string(1, bullet) + " DOS Time-Slicing support detected and used");
 
-  switch (readConfigurationForSetup(*s.os.files, s.homeDir, s.config)) {
+  s.commandLine = commandLine;
+  s.mode = s.commandLine.mode();
+  const bool textMode = s.mode == SetupMode::exportText || s.mode == SetupMode::importText;
+  switch (textMode ? readForTextMode(s) : readConfigurationForSetup(*s.os.files, s.homeDir, s.config)) {
     case SetupReadResult::ok:
       break;
     case SetupReadResult::newConfiguration:
@@ -79,13 +149,15 @@ void startUp(Setup& s, const std::string& commandTail) {
       printMessage(s, "! Unable to read " + s.homeDir + "GABBLER.DAT");
       endSetup(1);
   }
-
-  s.commandLine = parseSetupCommandLine(commandTail);
-  s.mode = s.commandLine.mode();
 }
 
-void run(Setup& s, const std::string& commandTail) {
-  startUp(s, commandTail);
+void run(Setup& s, const SetupCommandLine& commandLine) {
+  if (commandLine.mode() == SetupMode::usage) {
+    s.commandLine = commandLine;
+    printUsage(s);
+    endSetup(commandLine.usageError.empty() ? 0 : 1);
+  }
+  startUp(s, commandLine);
   platform::Console& console = *s.os.console;
   if (s.newConfiguration && (s.commandLine.regenerate || s.commandLine.summary)) {
     printMessage(s, std::string(1, bullet) + " GABBLER.DAT not found.");
@@ -111,6 +183,13 @@ void run(Setup& s, const std::string& commandTail) {
         endSetup(1);
       }
       return;
+    case SetupMode::exportText:
+      exportSettings(s, s.commandLine.exportFile);
+      return;
+    case SetupMode::importText:
+      importSettings(s, s.commandLine.importFile);
+      return;
+    case SetupMode::usage:
     case SetupMode::menu:
       break;
   }
@@ -133,10 +212,14 @@ void run(Setup& s, const std::string& commandTail) {
 }  // namespace
 
 int runSetup(SetupPlatform& os, const std::string& commandTail) {
+  return runSetup(os, parseSetupCommandLine(commandTail));
+}
+
+int runSetup(SetupPlatform& os, const SetupCommandLine& commandLine) {
   Setup s;
   s.os = os;
   try {
-    run(s, commandTail);
+    run(s, commandLine);
   } catch (const SetupExit& exit) {
     s.os.console->showCursor(true);
     return exit.status;
