@@ -49,6 +49,12 @@ void exportSettings(Setup& s, const std::string& file) {
     endSetup(1);
   }
   printMessage(s, std::string(1, bullet) + " Settings of " + s.homeDir + "GABBLER.DAT written to " + file);
+  // A GABBLER.DAT written by other means may hold values no page accepts: say so now,
+  // not when the file is imported again.
+  const SettingsImport check = readSettingsText(text, c, defaultConfiguration(s.homeDir));
+  for (const SettingsProblem& p : check.problems)
+    printMessage(s, "! " + file + (p.line > 0 ? ", line " + decimal(p.line) : "") + ": " + p.text +
+                        " (--import refuses this until it is corrected)");
 }
 
 void importSettings(Setup& s, const std::string& file) {

@@ -369,6 +369,21 @@ TEST(SettingsText, WithoutGabblerDatTheDefaultsAreExportedAndNothingIsLeftBehind
   EXPECT_TRUE(f.dir.exists("CHATS.CHT"));
 }
 
+TEST(SettingsText, ExportWarnsOfValuesAnImportWouldRefuse) {
+  SetupFixture f;
+  // Written by another program: a BBS name no page accepts.
+  install(f, test::installConfiguration(f.dir.path(), [](Configuration& c) { c.bbsName = " X"; }));
+  ASSERT_EQ(runArguments(f, {"--export", f.dir / "settings.txt"}), 0);
+  const std::vector<std::string> lines = platform::splitLines(f.dir.read("settings.txt"));
+  const auto at = std::find(lines.begin(), lines.end(), "bbsName = \" X\"");
+  ASSERT_NE(at, lines.end());
+  ASSERT_EQ(f.console.lines.size(), 3u);
+  EXPECT_EQ(f.console.lines[2], "! " + f.dir / "settings.txt" + ", line " +
+                                    decimal(at - lines.begin() + 1) +
+                                    ": bbsName: no blanks at the start or the end (the setup "
+                                    "removes them) (--import refuses this until it is corrected)");
+}
+
 TEST(SettingsText, CommandLineSwitches) {
   const SetupCommandLine exportLine = parseSetupArguments({"/N", "--export", "/a b/c.txt"});
   EXPECT_EQ(exportLine.mode(), SetupMode::exportText);
