@@ -116,7 +116,7 @@ struct Reader {
   const Setting* find(std::string_view name, int line) {
     for (const Setting& s : settingFields())
       if (s.name == name) return &s;
-    std::string text = "unknown name \"" + std::string(name) + "\"";
+    std::string text = "unknown name \"" + cut(name, 40) + (name.size() > 40 ? "...\"" : "\"");
     for (const Setting& s : settingFields())
       if (upper(s.name) == upper(name)) text += " (names are case-sensitive: \"" + s.name + "\")";
     problem(line, text);

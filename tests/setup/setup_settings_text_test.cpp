@@ -241,6 +241,7 @@ TEST(SettingsText, RefusedImportsChangeNothing) {
       {"maxchatters = 20\n", "unknown name \"maxchatters\" (names are case-sensitive: \"maxChatters\")", 1},
       {"maxChatters 20\n", "\"name = value\" expected", 1},
       {"= 20\n", "unknown name \"\"", 1},
+      {std::string(50, 'n') + " = 20\n", "unknown name \"" + std::string(40, 'n') + "...\"", 1},
       {"maxChatters = 251\n", "maxChatters: 251 is out of range (2 to 250)", 1},
       {"maxChatters = 1\n", "maxChatters: 1 is out of range (2 to 250)", 1},
       {"separatorChar = 31\n", "separatorChar: 31 is out of range (32 to 255)", 1},
