@@ -91,6 +91,7 @@ struct Member {
   // Scanning the output for probe signs.
   size_t scanned = 0;
   int escape = 0;  // 0 plain text, 1 after ESC, 2 inside ESC [
+  bool watching = true;  // has a change watch of the exchange directory
 };
 
 struct Probe {
@@ -105,6 +106,7 @@ struct Probe {
 
 struct Figures {
   std::vector<double> startup, active, quiet;
+  std::vector<double> activeUnwatched, quietUnwatched;  // seen by doors without a change watch
   int lost = 0, strays = 0, probes = 0;
   long long keys = 0;
 };
@@ -178,7 +180,11 @@ struct Bench {
       ++figures.strays;
       return;
     }
-    (p.quiet ? figures.quiet : figures.active).push_back(msBetween(p.sent, now));
+    const double ms = msBetween(p.sent, now);
+    if (members[size_t(who)].watching)
+      (p.quiet ? figures.quiet : figures.active).push_back(ms);
+    else
+      (p.quiet ? figures.quietUnwatched : figures.activeUnwatched).push_back(ms);
     p.pending.erase(at);
     if (p.pending.empty()) p.flying = false;
   }
@@ -437,7 +443,10 @@ int run(int n, const Options& o) {
   if (!b.install(n) || !b.start(n, o.startGapMs)) return 1;
   std::fprintf(stderr, "[N=%d] joining\n", n);
   if (!b.join()) return 1;
-  for (const Member& m : b.members) b.figures.startup.push_back(m.startupMs);
+  for (Member& m : b.members) {
+    b.figures.startup.push_back(m.startupMs);
+    m.watching = watchesDirectory(m.line->pid());
+  }
   b.pump(0);
   std::vector<test::CpuTime> before;
   for (const Member& m : b.members) before.push_back(test::cpuTimeOf(m.line->pid()));
@@ -473,6 +482,15 @@ int run(int n, const Options& o) {
               percentile(f.active, 50), percentile(f.active, 99), maxOf(f.active), f.active.size());
   std::printf("  latency, quiet writer       median %7.1f ms   p99 %7.1f ms   max %7.1f ms   (%zu samples)\n",
               percentile(f.quiet, 50), percentile(f.quiet, 99), maxOf(f.quiet), f.quiet.size());
+  if (!f.activeUnwatched.empty() || !f.quietUnwatched.empty()) {
+    std::printf("  (the two lines above: members whose door has a change watch; without one:)\n");
+    std::printf("  latency, active, no watch   median %7.1f ms   p99 %7.1f ms   max %7.1f ms   (%zu samples)\n",
+                percentile(f.activeUnwatched, 50), percentile(f.activeUnwatched, 99), maxOf(f.activeUnwatched),
+                f.activeUnwatched.size());
+    std::printf("  latency, quiet, no watch    median %7.1f ms   p99 %7.1f ms   max %7.1f ms   (%zu samples)\n",
+                percentile(f.quietUnwatched, 50), percentile(f.quietUnwatched, 99), maxOf(f.quietUnwatched),
+                f.quietUnwatched.size());
+  }
   std::printf("  never arrived %d, strays %d\n", f.lost, f.strays);
   std::printf("  CPU per door                mean %6.2f %%   max %6.2f %%   all doors %6.1f %% of one core   (benchmark itself %.1f %%)\n",
               mean(cpu), maxOf(cpu), total, own);
