@@ -91,6 +91,7 @@ struct Line {
   // Menu actions.
   std::vector<Step> steps;
   State after = State::inChat;
+  bool leavingChat = false;  // a menu action that leaves the chat is under way
 };
 
 struct Counts {
@@ -139,6 +140,12 @@ struct Soak {
   void enter(Line& l, State s) {
     l.state = s;
     l.since = Clock::now();
+    if (s != State::script) l.leavingChat = false;
+  }
+
+  // In the chat and staying: his window is on the others' screens.
+  static bool staying(const Line& l) {
+    return l.state == State::inChat || (l.state == State::script && !l.leavingChat);
   }
 
   std::string lastName(const Line& l) const {
@@ -215,6 +222,7 @@ struct Soak {
       if (roll < 20) {
         l.steps = {{"", escape}, {"[L]eave", "L"}, {menuPrompt, ""}};
         l.after = State::menu;
+        l.leavingChat = true;
         ++counts.leaves;
         return enter(l, State::script);
       }
@@ -375,21 +383,25 @@ struct Soak {
     const ScreenModel& s = v.caller->screen();
     const auto title = s.find("LINE " + lastName(w) + "\xC4");
     if (!title) return false;
-    std::string text;
+    // Words in screen order. A word that touches the last column may be the start of one
+    // the word wrap is about to move, and the last word before the cursor mark may still be
+    // coming: neither counts.
+    shown.clear();
     for (int r = title->row + 1; r <= s.rows(); ++r) {
       const std::string row = s.rowTrimmed(r);
       if (!row.empty() && uint8_t(row[0]) == 0xC4) break;  // the next window's title
-      text += row + " ";
-    }
-    shown.clear();
-    size_t at = 0;
-    while (at < text.size()) {
-      const size_t end = text.find(' ', at);
-      std::string word = text.substr(at, end - at);
-      at = end == std::string::npos ? text.size() : end + 1;
-      if (word.empty()) continue;
-      if (word.back() == '_') continue;  // the word at the cursor mark may still be coming
-      shown.push_back(word);
+      std::vector<std::string> words;
+      size_t at = 0;
+      while (at < row.size()) {
+        const size_t end = row.find(' ', at);
+        const std::string word = row.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? row.size() : end + 1;
+        if (!word.empty()) words.push_back(word);
+      }
+      if (!words.empty() && int(row.size()) >= s.columns()) words.pop_back();
+      for (const std::string& word : words) {
+        if (word.back() != '_') shown.push_back(word);
+      }
     }
     return true;
   }
@@ -405,7 +417,7 @@ struct Soak {
     for (Line& v : lines) {
       if (v.state != State::inChat || secondsSince(v.entered) < o.grace) continue;
       for (Line& w : lines) {
-        if (&w == &v || w.chat != v.chat || (w.state != State::inChat && w.state != State::script)) continue;
+        if (&w == &v || w.chat != v.chat || !staying(w)) continue;
         if (secondsSince(w.entered) < 2) continue;
         std::vector<std::string> shown;
         if (!wordsShown(v, w, shown)) {
@@ -447,6 +459,9 @@ struct Soak {
       return;
     }
     ++counts.looks;
+    // A caller on his way into or out of a chat may start a fresh text record any moment.
+    for (const Line& l : lines)
+      if (!staying(l)) reentered.insert(l.number);
     for (const soak::Violation& v : soak::check(snapshot, chats, live, reentered, checker))
       violation(soak::kindName(v.kind), v.detail);
     members = soak::membersOf(snapshot.chats, chats);
