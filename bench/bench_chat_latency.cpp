@@ -11,9 +11,16 @@
 //           exchange directory (the inotify watch) makes it due at once: with the watch
 //           the two cases should measure alike, without it this one shows the 2 seconds.
 //
+// Then the typing speeds: the writer types on a fixed beat (0.05, 0.1, 0.2, 0.5 and 2 s
+// between keys, start to start), whether or not his last key has arrived, as a person
+// does; each key is timed on every other screen. A fast typist's keys come closer
+// together than one clock tick, which the one-key-at-a-time active case never shows.
+//
 //   bench_chat_latency [--sizes 2,16] [--active-keys N] [--quiet-samples N]
-//   (defaults: sizes 2 and 16, 30 active keys, at least 4 quiet samples per size; under a
-//   minute, a third of it the 16 doors joining one by one)
+//                      [--gaps 0.05,0.1,0.2,0.5,2] [--gap-seconds S]
+//   (defaults: sizes 2 and 16, 30 active keys, at least 4 quiet samples per size, about
+//   5 s of typing per gap but at least 8 keys; about two minutes, a sixth of it the 16
+//   doors joining one by one)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -140,11 +147,16 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void report(const char* what, const Figures& f) {
-  std::printf("    %-8s %5zu samples  median %8.1f ms   p99 %8.1f ms   max %8.1f ms", what,
-              f.samples.size(), percentile(f.samples, 50), percentile(f.samples, 99),
+  std::printf("    %-10s %5zu samples  median %6.1f ms  p90 %6.1f ms  p99 %6.1f ms  max %6.1f ms",
+              what, f.samples.size(), percentile(f.samples, 50), percentile(f.samples, 90),
+              percentile(f.samples, 99),
               f.samples.empty() ? NAN : *std::max_element(f.samples.begin(), f.samples.end()));
   if (f.lost) std::printf("   (%d never arrived)", f.lost);
   std::printf("\n");
+  if (std::getenv("BENCH_SAMPLES")) {
+    for (double ms : f.samples) std::printf(" %.1f", ms);
+    std::printf("\n");
+  }
 }
 
 // The first member types `keys` keys, one every 100 ms, each timed on every other screen.
@@ -168,6 +180,59 @@ bool activePhase(ChatDoors& room, int members, int keys, Figures& out) {
     test::waitAll(room.lines, [&] { return msSince(start) >= activeKeyIntervalMs; }, sampleTimeoutMs);
   }
   // A fresh row for the quiet keys.
+  return newRow(room, 0, members);
+}
+
+// The first member types `keys` keys `gapMs` apart (start to start) without waiting for
+// them to arrive; every key is timed on every other screen at the cell it must land in.
+// The first key only makes the writer active (he already is, after the phases before).
+bool typingPhase(ChatDoors& room, int members, int gapMs, int keys, Figures& out) {
+  std::vector<KeySample> flying;
+  std::map<int, caller::Position> start;
+  int column = 0;
+  auto findMarks = [&] {
+    start.clear();
+    for (int v = 1; v < members; ++v) {
+      std::optional<caller::Position> at;
+      test::waitAll(room.lines, [&] { return (at = markOf(room, v, 0, members)).has_value(); },
+                    sampleTimeoutMs);
+      if (!at) return false;
+      start[v] = *at;
+    }
+    column = 0;
+    return true;
+  };
+  if (!findMarks()) return ChatDoors::failed("no cursor mark of the writer");
+  int sent = 0;
+  auto next = Clock::now();
+  while (sent < keys || !flying.empty()) {
+    if (sent < keys && column == keysPerRow && flying.empty()) {
+      if (!newRow(room, 0, members) || !findMarks()) return ChatDoors::failed("a line end never arrived");
+      next = Clock::now();
+    }
+    if (sent < keys && column < keysPerRow && Clock::now() >= next) {
+      KeySample k{0, char('a' + sent % 26), Clock::now(), {}, {}};
+      for (auto& [v, at] : start) k.waiting.push_back({v, {at.row, at.column + column}});
+      room.lines[0]->send(std::string(1, k.key));
+      if (sent > 0) flying.push_back(std::move(k));
+      ++sent;
+      ++column;
+      next += std::chrono::milliseconds(gapMs);
+    }
+    for (size_t i = 0; i < flying.size();) {
+      KeySample& k = flying[i];
+      const bool done = collect(room, k);
+      if (done || msSince(k.sent) > sampleTimeoutMs) {
+        out.samples.insert(out.samples.end(), k.arrived.begin(), k.arrived.end());
+        out.lost += int(k.waiting.size());
+        flying.erase(flying.begin() + long(i));
+      } else {
+        ++i;
+      }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+    test::pumpAll(room.lines, int(std::clamp<long long>(left.count(), 0, 1)));
+  }
   return newRow(room, 0, members);
 }
 
@@ -214,12 +279,21 @@ struct Options {
   std::vector<int> sizes{2, 16};
   int activeKeys = 30;
   int quietSamples = 4;
+  std::vector<double> gaps{0.05, 0.1, 0.2, 0.5, 2};
+  double gapSeconds = 5;
+  bool tcp = false;
+  bool nodelay = false;
 };
 
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (a == "--tcp" || a == "--tcp-nodelay") {
+      o.tcp = true;
+      o.nodelay = a == "--tcp-nodelay";
+      continue;
+    }
     if (a == "--sizes" && value) {
       o.sizes.clear();
       std::stringstream list(value);
@@ -228,6 +302,12 @@ bool parse(int argc, char** argv, Options& o) {
       o.activeKeys = std::atoi(value);
     } else if (a == "--quiet-samples" && value) {
       o.quietSamples = std::atoi(value);
+    } else if (a == "--gaps" && value) {
+      o.gaps.clear();
+      std::stringstream list(value);
+      for (std::string g; std::getline(list, g, ',');) o.gaps.push_back(std::atof(g.c_str()));
+    } else if (a == "--gap-seconds" && value) {
+      o.gapSeconds = std::atof(value);
     } else {
       return false;
     }
@@ -235,6 +315,8 @@ bool parse(int argc, char** argv, Options& o) {
   }
   for (int n : o.sizes)
     if (n < 2 || n > 16) return false;
+  for (double g : o.gaps)
+    if (!(g >= 0.001 && g <= 60)) return false;
   return o.activeKeys > 0 && o.quietSamples > 0;
 }
 
@@ -243,13 +325,15 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: bench_chat_latency [--sizes 2,16] [--active-keys N] [--quiet-samples N]\n");
+    std::fprintf(stderr, "usage: bench_chat_latency [--sizes 2,16] [--active-keys N] [--quiet-samples N] [--gaps 0.05,0.1,...] [--gap-seconds S]\n");
     return 2;
   }
   std::printf("Keystroke-to-screen latency between door processes (remote ANSI callers on ptys)\n");
   int failures = 0;
   for (int members : o.sizes) {
     ChatDoors room;
+    room.tcp = o.tcp;
+    room.nodelay = o.nodelay;
     // 16 windows need 48 lines: every window has its title and two text rows.
     const int rows = members * 3 > 24 ? 48 : 24;
     const auto joining = Clock::now();
@@ -264,6 +348,15 @@ int main(int argc, char** argv) {
                 joinSeconds);
     report("active", active);
     report("quiet", quiet);
+    for (double gap : o.gaps) {
+      Figures typed;
+      const int gapMs = std::max(1, int(std::lround(gap * 1000)));
+      const int keys = std::max(8, int(o.gapSeconds * 1000 / gapMs));
+      if (!typingPhase(room, members, gapMs, keys, typed)) return 1;
+      char what[32];
+      std::snprintf(what, sizeof what, "gap %gs", gap);
+      report(what, typed);
+    }
     failures += room.hangUpAll();
   }
   if (failures) std::printf("  %d doors did not end with errorlevel 0\n", failures);

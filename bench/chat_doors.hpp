@@ -5,6 +5,8 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/door_lines.hpp"
+#include "tests/support/process.hpp"
 
 namespace gabbler::bench {
 
@@ -27,6 +30,41 @@ struct ChatDoors {
   std::vector<std::unique_ptr<Caller>> doors;
   test::Callers lines;
   int rows = 24;
+  // Callers over TCP: every door behind a socat of its own (as the README's remote callers),
+  // with TCP_NODELAY on socat's socket or without it (Nagle's rule, socat's default).
+  bool tcp = false;
+  bool nodelay = false;
+  std::vector<pid_t> relays;
+
+  ~ChatDoors() {
+    for (pid_t pid : relays) {
+      ::kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // Door `d` behind "socat TCP-LISTEN", the caller connected to it.
+  std::unique_ptr<Caller> dialTcp(const test::Dial& d, std::string& error) {
+    const int port = 20000 + int(getpid() % 2000) * 16 + d.line % 16;
+    std::string exec = test::buildPath("gabbler");
+    for (const std::string& a : test::remoteCallerArgs(d.line, d.first, d.last, d.level, d.terminal, d.rows))
+      exec += " " + a;
+    const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",reuseaddr" + (nodelay ? ",nodelay" : "");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(home.path().c_str()) != 0) _exit(127);
+      test::execProgram("/usr/bin/socat", {listen, "EXEC:" + exec + ",pty,setsid,ctty,raw,echo=0"},
+                        {{"GABBLER", home.path()}});
+    }
+    relays.push_back(pid);
+    auto c = std::make_unique<Caller>(d.rows, 80);
+    for (int tries = 0; tries < 200; ++tries) {
+      if (c->connectTcp("127.0.0.1", port)) return c;
+      usleep(10000);
+    }
+    error = c->error();
+    return nullptr;
+  }
 
   // Member i's (0-based) name as his window title shows it, and the title's text with the
   // separator after it, which no other title holds.
@@ -56,7 +94,7 @@ struct ChatDoors {
       d.last = lastName(i);
       d.rows = rows;
       std::string error;
-      auto door = test::dialDoor(home, d, &error);
+      auto door = tcp ? dialTcp(d, error) : test::dialDoor(home, d, &error);
       if (!door) return failed("door " + lastName(i) + " did not start: " + error);
       Caller& c = *door;
       doors.push_back(std::move(door));
@@ -92,6 +130,7 @@ struct ChatDoors {
   // a 16-member chat 12 to 14 seconds.
   int hangUpAll(int graceMs = 3000) {
     for (Caller* c : lines) c->hangUp();
+    if (tcp) return 0;  // the relays end with their doors; the destructor reaps them
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
     int bad = 0, leaving = 0;
     for (Caller* c : lines) {

@@ -1,4 +1,5 @@
 #include "platform/posix_files.hpp"
+#include "platform/file_peek.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -183,6 +184,13 @@ int PosixFiles::read(Handle handle, int64_t position, void* buffer, size_t count
   if (handle < 0) return dosError::invalidHandle;
   if (count == 0) return dosError::none;
   if (lockedElsewhere(handle, off_t(position), off_t(count))) return dosError::lockViolation;
+  return peekFile(*this, handle, position, buffer, count, got);
+}
+
+int peekFile(Files& files, Handle handle, int64_t position, void* buffer, size_t count, size_t& got) {
+  if (!dynamic_cast<PosixFiles*>(&files)) return files.read(handle, position, buffer, count, got);
+  got = 0;
+  if (handle < 0) return dosError::invalidHandle;
   while (true) {
     ssize_t n = ::pread(handle, buffer, count, off_t(position));
     if (n >= 0) {

@@ -42,9 +42,9 @@ bool writeTypedBuffer(Door& door) {
   std::string text = flow.ownText;
   int16_t generation = flow.ownGeneration;
   bool written = true;
-  lockForUpdate(door);
-  // The length follows the bytes, not the keystrokes, so readers never read past them.
-  if (text.size() + flow.typedBuffer.size() > size_t(textAreaLength)) {
+  const bool shift = text.size() + flow.typedBuffer.size() > size_t(textAreaLength);
+  if (shift) {
+    lockForUpdate(door);
     text.erase(0, std::min<size_t>(shiftLength, text.size()));
     generation = int16_t(generation >= lastGeneration ? 1 : generation + 1);
     std::string area = text;
@@ -56,8 +56,12 @@ bool writeTypedBuffer(Door& door) {
   const size_t room = size_t(textAreaLength) - text.size();
   if (flow.typedBuffer.size() > room) flow.typedBuffer.resize(room);
   const auto length = int16_t(text.size() + flow.typedBuffer.size());
-  written = written && writeOwnRecord(door, 1, std::string(1, char(length))) &&
-            writeOwnRecord(door, 2 + int64_t(text.size()), flow.typedBuffer);
+  // The new bytes go beyond the length the readers know, so they read none of them yet;
+  // only the length, written last, shows them. The lock then covers one short write: a
+  // reader woken by the change seldom finds the record locked and has to look again.
+  written = written && writeOwnRecord(door, 2 + int64_t(text.size()), flow.typedBuffer);
+  if (!shift) lockForUpdate(door);
+  written = written && writeOwnRecord(door, 1, std::string(1, char(length)));
   unlockAfterUpdate(door);
   if (!checkExchange(door, written, writing, chatTextFileName)) return false;
   flow.ownText = text + flow.typedBuffer;

@@ -10,6 +10,7 @@
 #include "door/serial/line.hpp"
 #include "door/session/idle.hpp"
 #include "platform/clock.hpp"
+#include "platform/file_peek.hpp"
 
 namespace gabbler {
 
@@ -57,6 +58,15 @@ bool passOver(Door& door, MemberEntry& m, bool exchangeChanged) {
 // read now (`busy` set when its owner is writing it).
 std::string newText(Door& door, MemberEntry& m, bool& busy) {
   Header header;
+  // A look without the lock question first: most reads find nothing new, and "nothing new"
+  // is right even from a record its owner is changing (he writes the text before the
+  // length, and the generation first of all on a shift).
+  uint8_t peeked[2];
+  size_t got = 0;
+  if (platform::peekFile(*door.os.files, door.exchange.chatText, textRecordOffset(m.channel), peeked, 2, got) ==
+          platform::dosError::none &&
+      got == 2 && peeked[0] == m.readGeneration && std::min<int>(peeked[1], textAreaLength) == m.readPosition)
+    return {};
   if (!readHeader(door, m.channel, header, busy)) return {};
   if (header.generation != m.readGeneration) {
     // A fresh record has generation 0, then they run 1 to 250 and round again from 1;
@@ -74,7 +84,7 @@ std::string newText(Door& door, MemberEntry& m, bool& busy) {
   if (length < m.readPosition) m.readPosition = 0;
   if (length == m.readPosition) return {};
   std::string bytes(size_t(length - m.readPosition), '\0');
-  size_t got = 0;
+  got = 0;
   if (door.os.files->read(door.exchange.chatText, textRecordOffset(m.channel) + 2 + m.readPosition,
                           bytes.data(), bytes.size(), got) != platform::dosError::none ||
       got != bytes.size())
@@ -149,9 +159,10 @@ bool pollText(Door& door) {
   int reached = start;
   for (int window = start; window <= others; ++window) {
     reached = window;
-    if (!passOver(door, windowMember(door, window), exchangeChanged) && readMember(door, window, busy))
-      arrived = true;
-    if (!door.session.localMode && inputAvailable(door)) {
+    const bool due = !passOver(door, windowMember(door, window), exchangeChanged);
+    if (due && readMember(door, window, busy)) arrived = true;
+    // Passing a quiet member over takes no time: the line is asked only after a read.
+    if (due && !door.session.localMode && inputAvailable(door)) {
       flow.inputWaits = true;
       break;
     }

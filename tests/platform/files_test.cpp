@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "platform/file_peek.hpp"
 #include "platform/posix_files.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -138,6 +139,31 @@ TEST(Files, ByteLockBlocksOtherProcessReadsAndWritesOfThatRangeOnly) {
   EXPECT_EQ(files.read(h, 252, buf, 2, got), 0) << "a killed process leaves no lock behind";
   EXPECT_EQ(files.lock(h, 252, 1), 0);
   files.close(h);
+}
+
+TEST(Files, APeekReadsWhatAnotherProcessHoldsLockedWhereAReadFails) {
+  TempDir dir;
+  dir.write("T.CHT", std::string(252, ' ') + "xy" + std::string(250, ' '));
+  const std::string path = dir / "T.CHT";
+  HeldChild holder([&] {
+    PosixFiles files;
+    Handle h;
+    if (files.open(path, Access::readWrite, Share::denyNone, openExisting, h)) return 1;
+    return files.lock(h, 252, 1);
+  });
+  ASSERT_TRUE(holder.ready());
+  PosixFiles files;
+  Handle h;
+  ASSERT_EQ(files.open(path, Access::readWrite, Share::denyNone, openExisting, h), 0);
+  char buf[2] = {};
+  size_t got = 0;
+  EXPECT_EQ(files.read(h, 252, buf, 2, got), dosError::lockViolation);
+  EXPECT_EQ(peekFile(files, h, 252, buf, 2, got), 0);
+  EXPECT_EQ(std::string(buf, got), "xy");
+  EXPECT_EQ(peekFile(files, h, 503, buf, 2, got), 0);
+  EXPECT_EQ(got, 1u) << "the end of the file";
+  files.close(h);
+  EXPECT_NE(peekFile(files, h, 252, buf, 2, got), 0) << "a closed handle";
 }
 
 TEST(Files, OwnerReadsThroughItsOwnLock) {

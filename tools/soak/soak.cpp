@@ -1,0 +1,578 @@
+// gbsoak: keeps up to 250 doors busy for a long time with random callers and checks every
+// second that the chat holds together.
+//
+// Each line of a fresh installation has a caller who dials in (build/gabbler on a pseudo
+// terminal, a remote ANSI caller with a 48-line screen), enters a chat with room in it,
+// types in bursts, now and then changes the subject or sends a one-liner to another member,
+// leaves for the chat menu (and enters again, or ends the door), or hangs up (SIGHUP);
+// with --kill some doors are killed (SIGKILL) as well, for when killed doors are reclaimed.
+//
+// Every second: the exchange-file invariants (tools/soak/exchange_check.hpp), and on every
+// member's screen the text of every other member: each caller types numbered words of his
+// own ("af12" = line 5, word 12), so a window must show his words in order without a gap,
+// and every word he finished more than --grace seconds ago, while both were in the chat,
+// must be there. At the end every door hangs up and no channel may stay marked.
+//
+//   gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose]
+// Exit status 0 when nothing was violated, 1 otherwise, 2 for a bad command line.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/door_lines.hpp"
+#include "tools/soak/exchange_check.hpp"
+
+using namespace gabbler;
+using caller::Caller;
+using caller::ScreenModel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int chatSize = 16;
+constexpr int screenRows = 48;
+constexpr int promptTimeoutMs = 30000;
+const std::string menuPrompt = "[ESC] Exit to BBS";
+const std::string ownWindowTitle = "ESC\xC4" "for\xC4" "MENU";
+const std::string escape = "\x1b";
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+struct Options {
+  int doors = 250;
+  int seconds = 1800;
+  double grace = 10;
+  unsigned seed = 1994;
+  bool kill = false;
+  bool verbose = false;
+};
+
+enum class State { off, starting, menu, choosing, entering, inChat, script, leaving };
+
+// One step of a menu action: wait until the screen shows `waitFor` (nothing: at once), then
+// send `keys`.
+struct Step {
+  std::string waitFor;
+  std::string keys;
+};
+
+struct Word {
+  int number;
+  Clock::time_point finished;
+};
+
+struct Line {
+  int number = 0;
+  std::string id;  // two letters of this line's words
+  std::unique_ptr<Caller> caller;
+  State state = State::off;
+  Clock::time_point since;  // when the state began
+  Clock::time_point next;   // the next action
+  int chat = 0;
+  Clock::time_point entered;
+  bool hungUp = false, killed = false;
+  // Typing.
+  std::string word;  // the word being typed, what is left of it
+  int wordNumber = 0;
+  int burstLeft = 0;
+  std::vector<Word> words;  // finished in this stay in the chat
+  int firstWord = 0;        // number of the first word of this stay
+  // Menu actions.
+  std::vector<Step> steps;
+  State after = State::inChat;
+  bool leavingChat = false;  // a menu action that leaves the chat is under way
+};
+
+struct Counts {
+  long sessions = 0, entries = 0, leaves = 0, hangUps = 0, kills = 0, subjects = 0, oneLiners = 0;
+  long characters = 0, words = 0, looks = 0, windowChecks = 0, stalls = 0;
+  std::map<std::string, long> violations;
+  std::map<std::string, std::string> firstDetail;
+};
+
+struct Soak {
+  Options o;
+  test::TempDir home;
+  int chats = 2;
+  std::vector<Line> lines;
+  std::mt19937 random;
+  Counts counts;
+  soak::CheckerState checker;
+  std::set<int> reentered;
+  std::vector<soak::Member> members;  // at the last look
+
+  explicit Soak(const Options& options) : o(options), random(options.seed) {}
+
+  int uniform(int from, int to) { return from + int(random() % unsigned(to - from + 1)); }
+
+  void violation(const std::string& kind, const std::string& detail) {
+    if (counts.violations[kind]++ == 0) counts.firstDetail[kind] = detail;
+    if (o.verbose) std::fprintf(stderr, "VIOLATION %s: %s\n", kind.c_str(), detail.c_str());
+  }
+
+  bool install() {
+    chats = std::clamp((o.doors + 11) / 12, 2, 20);
+    Configuration c = test::lineConfiguration(home, chats, std::max(o.doors, 2));
+    c.bbsName = "Soak BBS";
+    const std::string failed = test::installWithSetup(home, c);
+    if (!failed.empty()) std::fprintf(stderr, "%s\n", failed.c_str());
+    lines.resize(size_t(o.doors));
+    for (int i = 0; i < o.doors; ++i) {
+      Line& l = lines[size_t(i)];
+      l.number = i + 1;
+      l.id = {char('a' + l.number / 26), char('a' + l.number % 26)};
+      l.next = Clock::now() + std::chrono::milliseconds(uniform(0, 3000));
+    }
+    return failed.empty();
+  }
+
+  void enter(Line& l, State s) {
+    l.state = s;
+    l.since = Clock::now();
+    if (s != State::script) l.leavingChat = false;
+  }
+
+  // In the chat and staying: his window is on the others' screens.
+  static bool staying(const Line& l) {
+    return l.state == State::inChat || (l.state == State::script && !l.leavingChat);
+  }
+
+  std::string lastName(const Line& l) const {
+    char name[8];
+    std::snprintf(name, sizeof name, "%03d", l.number % 1000);
+    return name;
+  }
+
+  void dial(Line& l) {
+    test::Dial d;
+    d.line = l.number;
+    d.first = "Line";
+    d.last = lastName(l);
+    d.rows = screenRows;
+    std::string error;
+    l.caller = test::dialDoor(home, d, &error);
+    if (!l.caller) {
+      violation("door did not start", error);
+      l.next = Clock::now() + std::chrono::seconds(5);
+      return;
+    }
+    l.hungUp = l.killed = false;
+    ++counts.sessions;
+    enter(l, State::starting);
+  }
+
+  // The door ended: its status is looked at, the line waits for its next caller.
+  void ended(Line& l) {
+    const int status = l.caller->waitExit(0);
+    if (!l.killed && status != 0)
+      violation("door ended with an error", "line " + std::to_string(l.number) + " status " + std::to_string(status));
+    l.caller.reset();
+    enter(l, State::off);
+    l.chat = 0;
+    l.next = Clock::now() + std::chrono::milliseconds(uniform(500, 5000));
+  }
+
+  void hangUp(Line& l) {
+    ::kill(l.caller->pid(), SIGHUP);
+    l.hungUp = true;
+    ++counts.hangUps;
+    enter(l, State::leaving);
+  }
+
+  int membersIn(int chat) const {
+    return int(std::count_if(members.begin(), members.end(), [&](const soak::Member& m) { return m.chat == chat; }));
+  }
+
+  void stalled(Line& l, const char* what) {
+    ++counts.stalls;
+    if (o.verbose)
+      std::fprintf(stderr, "line %d: no %s in %d s:\n%s\n", l.number, what, promptTimeoutMs / 1000,
+                   l.caller->screen().dump().c_str());
+    hangUp(l);
+  }
+
+  void startTyping(Line& l) {
+    l.burstLeft = uniform(3, 12);
+    l.next = Clock::now() + std::chrono::milliseconds(uniform(150, 300));
+  }
+
+  // The next key of a caller in the chat, or one of his other actions.
+  void act(Line& l) {
+    const int roll = uniform(0, 999);
+    if (l.word.empty()) {
+      if (roll < 4 && o.kill) {
+        ::kill(l.caller->pid(), SIGKILL);
+        l.killed = true;
+        ++counts.kills;
+        enter(l, State::leaving);
+        return;
+      }
+      if (roll < 10) return hangUp(l);
+      if (roll < 20) {
+        l.steps = {{"", escape}, {"[L]eave", "L"}, {menuPrompt, ""}};
+        l.after = State::menu;
+        l.leavingChat = true;
+        ++counts.leaves;
+        return enter(l, State::script);
+      }
+      if (roll < 30) {
+        l.steps = {{"", escape}, {"[I]nfoscreen", "A"}, {"[T]oggle Private mode", "N"},
+                   {"Subject for your chat : ", "Subject " + std::to_string(counts.subjects) + "\r"}};
+        l.after = State::inChat;
+        ++counts.subjects;
+        return enter(l, State::script);
+      }
+      if (roll < 40) {
+        std::vector<int> others;
+        for (const soak::Member& m : members)
+          if (m.chat == l.chat && m.line != l.number) others.push_back(m.line);
+        if (!others.empty()) {
+          const int to = others[size_t(uniform(0, int(others.size()) - 1))];
+          l.steps = {{"", escape + "MO"}, {"Send to (BBSLine) : ", std::to_string(to) + "\r"},
+                     {"Message: ", "Hello from " + std::to_string(l.number) + "\r"}};
+          l.after = State::inChat;
+          ++counts.oneLiners;
+          return enter(l, State::script);
+        }
+      }
+      l.word = l.id + std::to_string(++l.wordNumber) + " ";
+      if (l.words.empty() && l.firstWord == 0) l.firstWord = l.wordNumber;
+    }
+    l.caller->send(std::string(1, l.word[0]));
+    l.word.erase(0, 1);
+    ++counts.characters;
+    if (l.word.empty()) {
+      l.words.push_back({l.wordNumber, Clock::now()});
+      ++counts.words;
+    }
+    // Bursts of 3 to 12 keys, 150 to 300 ms apart, then a pause of 0.4 to 1.2 seconds a key.
+    if (--l.burstLeft > 0) {
+      l.next = Clock::now() + std::chrono::milliseconds(uniform(150, 300));
+    } else {
+      const int burst = uniform(3, 12);
+      l.burstLeft = burst;
+      l.next = Clock::now() + std::chrono::milliseconds(burst * uniform(400, 1200));
+    }
+  }
+
+  void step(Line& l) {
+    const auto now = Clock::now();
+    if (l.state == State::off) {
+      if (now >= l.next) dial(l);
+      return;
+    }
+    if (!l.caller) return;
+    if (l.caller->waitExit(0) != caller::stillRunning) return ended(l);
+    if (l.state == State::leaving) {
+      if (secondsSince(l.since) * 1000 > promptTimeoutMs && !l.killed) {
+        violation("door did not end after its hang-up", "line " + std::to_string(l.number));
+        ::kill(l.caller->pid(), SIGKILL);
+        l.killed = true;
+      }
+      return;
+    }
+    const ScreenModel& s = l.caller->screen();
+    const bool late = secondsSince(l.since) * 1000 > promptTimeoutMs;
+    switch (l.state) {
+      case State::starting:
+        if (s.contains(menuPrompt)) {
+          enter(l, State::menu);
+          l.next = now + std::chrono::milliseconds(uniform(200, 3000));
+        } else if (late) {
+          stalled(l, "chat menu");
+        }
+        break;
+      case State::menu:
+        if (now < l.next) break;
+        if (uniform(0, 9) == 0) {
+          l.caller->send(escape);  // back to the BBS: the door ends
+          enter(l, State::leaving);
+          break;
+        }
+        {
+          std::vector<int> open;
+          for (int k = 1; k <= chats; ++k)
+            if (membersIn(k) < chatSize - 2) open.push_back(k);
+          if (open.empty()) {
+            l.next = now + std::chrono::seconds(2);
+            break;
+          }
+          l.chat = open[size_t(uniform(0, int(open.size()) - 1))];
+          l.caller->send(std::string(1, char('A' + l.chat - 1)));
+          enter(l, State::choosing);
+        }
+        break;
+      case State::choosing:
+        if (s.contains("Subject for your chat : ")) {
+          l.caller->send("Soak\r");
+          enter(l, State::entering);
+        } else if (s.contains("[J] Join")) {
+          l.caller->send("J");
+          enter(l, State::entering);
+        } else if (late) {
+          stalled(l, "subject or join prompt");
+        }
+        break;
+      case State::entering:
+        if (s.contains(ownWindowTitle)) {
+          enter(l, State::inChat);
+          l.entered = now;
+          l.words.clear();
+          l.firstWord = 0;
+          l.word.clear();
+          reentered.insert(l.number);
+          ++counts.entries;
+          startTyping(l);
+        } else if (late) {
+          stalled(l, "chat screen");
+        }
+        break;
+      case State::inChat:
+        if (now >= l.next) act(l);
+        break;
+      case State::script:
+        if (l.steps.empty()) {
+          enter(l, l.after);
+          if (l.after == State::inChat) startTyping(l);
+          else l.next = now + std::chrono::milliseconds(uniform(500, 4000));
+        } else if (l.steps.front().waitFor.empty() || s.contains(l.steps.front().waitFor)) {
+          if (!l.steps.front().keys.empty()) l.caller->send(l.steps.front().keys);
+          l.steps.erase(l.steps.begin());
+          l.since = now;
+        } else if (late) {
+          stalled(l, l.steps.front().waitFor.c_str());
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Reads every line with output, waiting at most `ms` for the first.
+  void pump(int ms) {
+    std::vector<pollfd> fds;
+    std::vector<Caller*> who;
+    for (Line& l : lines)
+      if (l.caller && l.caller->connected() && !l.caller->peerClosed()) {
+        fds.push_back({l.caller->lineDescriptor(), POLLIN, 0});
+        who.push_back(l.caller.get());
+      }
+    if (fds.empty()) {
+      poll(nullptr, 0, ms);
+      return;
+    }
+    if (poll(fds.data(), fds.size(), ms) <= 0) return;
+    for (size_t i = 0; i < fds.size(); ++i)
+      if (fds[i].revents) who[i]->pump(0);
+  }
+
+  // The words of writer w in his window on viewer v's screen, in screen order; false when
+  // the window is not there.
+  bool wordsShown(const Line& v, const Line& w, std::vector<std::string>& shown) {
+    const ScreenModel& s = v.caller->screen();
+    const auto title = s.find("LINE " + lastName(w) + "\xC4");
+    if (!title) return false;
+    // Words in screen order. A word that touches the last column may be the start of one
+    // the word wrap is about to move, and the last word before the cursor mark may still be
+    // coming: neither counts.
+    shown.clear();
+    for (int r = title->row + 1; r <= s.rows(); ++r) {
+      const std::string row = s.rowTrimmed(r);
+      if (!row.empty() && uint8_t(row[0]) == 0xC4) break;  // the next window's title
+      std::vector<std::string> words;
+      size_t at = 0;
+      while (at < row.size()) {
+        const size_t end = row.find(' ', at);
+        const std::string word = row.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? row.size() : end + 1;
+        if (!word.empty()) words.push_back(word);
+      }
+      if (!words.empty() && int(row.size()) >= s.columns()) words.pop_back();
+      for (const std::string& word : words) {
+        if (word.back() != '_') shown.push_back(word);
+      }
+    }
+    return true;
+  }
+
+  int numberOf(const std::string& word, const std::string& id) {
+    if (word.size() < 3 || word.compare(0, 2, id) != 0) return -1;
+    for (size_t i = 2; i < word.size(); ++i)
+      if (word[i] < '0' || word[i] > '9') return -1;
+    return std::atoi(word.c_str() + 2);
+  }
+
+  void checkScreens() {
+    for (Line& v : lines) {
+      if (v.state != State::inChat || secondsSince(v.entered) < o.grace) continue;
+      for (Line& w : lines) {
+        if (&w == &v || w.chat != v.chat || !staying(w)) continue;
+        if (secondsSince(w.entered) < 2) continue;
+        std::vector<std::string> shown;
+        if (!wordsShown(v, w, shown)) {
+          if (secondsSince(w.entered) > o.grace)
+            violation("member's window missing", "line " + std::to_string(w.number) + " on line " + std::to_string(v.number));
+          continue;
+        }
+        ++counts.windowChecks;
+        int last = -1;
+        for (const std::string& word : shown) {
+          const int n = numberOf(word, w.id);
+          if (n < 0) continue;
+          if (last >= 0 && n != last + 1)
+            violation("text lost or out of order", "line " + std::to_string(w.number) + " on line " +
+                                                       std::to_string(v.number) + ": word " + std::to_string(n) +
+                                                       " after " + std::to_string(last));
+          last = n;
+        }
+        // Every word he finished while both were in the chat, long enough ago, is there.
+        int due = -1;
+        const auto both = std::max(v.entered, w.entered) + std::chrono::seconds(2);
+        for (const Word& word : w.words)
+          if (word.finished > both && secondsSince(word.finished) > o.grace) due = word.number;
+        if (due >= 0 && last < due)
+          violation("text not delivered", "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
+                                              ": word " + std::to_string(due) + " missing, last shown " +
+                                              std::to_string(last));
+      }
+    }
+  }
+
+  void checkFiles() {
+    std::set<int> live;
+    for (const Line& l : lines)
+      if (l.caller && l.caller->waitExit(0) == caller::stillRunning) live.insert(l.number);
+    soak::Snapshot snapshot;
+    if (!soak::readSnapshot(home.path(), snapshot)) {
+      violation("exchange files unreadable", home.path());
+      return;
+    }
+    ++counts.looks;
+    // A caller on his way into or out of a chat may start a fresh text record any moment.
+    for (const Line& l : lines)
+      if (!staying(l)) reentered.insert(l.number);
+    for (const soak::Violation& v : soak::check(snapshot, chats, live, reentered, checker))
+      violation(soak::kindName(v.kind), v.detail);
+    members = soak::membersOf(snapshot.chats, chats);
+    reentered.clear();
+  }
+
+  void finish() {
+    for (Line& l : lines)
+      if (l.caller && l.caller->waitExit(0) == caller::stillRunning) ::kill(l.caller->pid(), SIGHUP);
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    for (Line& l : lines) {
+      if (!l.caller) continue;
+      while (l.caller->waitExit(0) == caller::stillRunning && Clock::now() < end) pump(20);
+      if (l.caller->waitExit(0) == caller::stillRunning) {
+        violation("door did not end after its hang-up", "line " + std::to_string(l.number));
+        l.caller->kill(SIGKILL);
+        l.caller->waitExit(5000);
+      } else if (!l.killed && l.caller->waitExit(0) != 0) {
+        violation("door ended with an error", "line " + std::to_string(l.number));
+      }
+    }
+    soak::Snapshot snapshot;
+    if (soak::readSnapshot(home.path(), snapshot)) {
+      for (size_t c = 0; c < snapshot.channels.size(); ++c)
+        if (snapshot.channels[c] != '\0')
+          violation("channel still marked at the end", "channel " + std::to_string(c + 1) + " by line " +
+                                                           std::to_string(uint8_t(snapshot.channels[c])));
+      for (const soak::Member& m : soak::membersOf(snapshot.chats, chats))
+        violation("member still listed at the end", m.name + " in chat " + std::to_string(m.chat));
+    }
+  }
+
+  void run() {
+    const auto start = Clock::now();
+    auto nextLook = start + std::chrono::seconds(1);
+    long lastReport = 0;
+    while (secondsSince(start) < o.seconds) {
+      for (Line& l : lines) step(l);
+      if (Clock::now() >= nextLook) {
+        checkFiles();
+        checkScreens();
+        nextLook += std::chrono::seconds(1);
+        const long minute = long(secondsSince(start)) / 60;
+        if (minute > lastReport) {
+          lastReport = minute;
+          std::fprintf(stderr, "[%ld min] %ld sessions, %ld characters, %ld violations\n", minute, counts.sessions,
+                       counts.characters, violations());
+        }
+      }
+      pump(2);
+    }
+    finish();
+  }
+
+  long violations() const {
+    long n = 0;
+    for (const auto& [kind, count] : counts.violations) n += count;
+    return n;
+  }
+
+  void summary(double seconds) const {
+    const Counts& c = counts;
+    std::printf("Soak: %d lines, %.0f s, %d chats%s\n", o.doors, seconds, chats, o.kill ? ", with SIGKILL" : "");
+    std::printf("  sessions %ld, chat entries %ld, leaves %ld, hang-ups %ld, kills %ld\n", c.sessions, c.entries,
+                c.leaves, c.hangUps, c.kills);
+    std::printf("  characters typed %ld (%ld words), subject changes %ld, one-liners %ld\n", c.characters, c.words,
+                c.subjects, c.oneLiners);
+    std::printf("  looks at the exchange files %ld, windows checked %ld, stalled callers %ld\n", c.looks,
+                c.windowChecks, c.stalls);
+    std::printf("  violations %ld\n", violations());
+    for (const auto& [kind, count] : c.violations)
+      std::printf("    %-40s %6ld   first: %s\n", kind.c_str(), count, c.firstDetail.at(kind).c_str());
+  }
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (a == "--kill") {
+      o.kill = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--doors" && value) {
+      o.doors = std::atoi(argv[++i]);
+    } else if (a == "--seconds" && value) {
+      o.seconds = std::atoi(argv[++i]);
+    } else if (a == "--grace" && value) {
+      o.grace = std::atof(argv[++i]);
+    } else if (a == "--seed" && value) {
+      o.seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
+    } else {
+      return false;
+    }
+  }
+  return o.doors >= 2 && o.doors <= 250 && o.seconds > 0 && o.grace > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr, "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose]\n");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  Soak soak(o);
+  if (!soak.install()) return 1;
+  const auto start = Clock::now();
+  soak.run();
+  soak.summary(secondsSince(start));
+  return soak.violations() == 0 ? 0 : 1;
+}
