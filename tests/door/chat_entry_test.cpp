@@ -27,6 +27,7 @@ void seatMember(ExchangeFixture& f, int channel, int line) {
   std::string channels = f.bytes("CHANNELS.CHT");
   channels[size_t(channel - 1)] = char(line);
   f.dir.write("CHANNELS.CHT", channels);
+  f.others.hold(channel);
   std::string notify = f.bytes("NOTIFY.CHT");
   notify[size_t(channel - 1) * 2] = 0;
   f.dir.write("NOTIFY.CHT", notify);
@@ -276,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ShortFiles,
 TEST(ClaimChannel, AChannelTableEndingBeforeAFreeChannelIsNamed) {
   ExchangeFixture f;
   f.dir.write("CHANNELS.CHT", std::string("\x07\x08", 2));  // generated for two channels
+  f.others.hold(1);
+  f.others.hold(2);
   EXPECT_EQ(exitCode([&] { claimChannel(f.door); }), 99);
   EXPECT_NE(f.log().find(f.dir.path() + "CHANNELS.CHT is too short"), std::string::npos);
   EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\x07\x08", 2));
