@@ -357,6 +357,7 @@ void writeBackUserRecord(Door& door) {
     size_t got = 0;
     err = door.os.files->read(h, first, span.data(), span.size(), got);
     if (!err && got != span.size()) err = dosError::readFault;
+    const std::vector<uint8_t> asRead = span;
     for (const Patch& p : patches) {
       if (err || !present(p.field)) continue;
       uint8_t* bytes = span.data() + (p.field.offset - first);
@@ -372,7 +373,11 @@ void writeBackUserRecord(Door& door) {
           break;
       }
     }
-    if (!err) err = door.os.files->write(h, first, span.data(), span.size());
+    if (!err) {
+      err = door.os.files->write(h, first, span.data(), span.size());
+      // A write that stopped part-way (a network disk gone) is undone as far as it goes.
+      if (err) door.os.files->write(h, first, asRead.data(), asRead.size());
+    }
     if (err) writeLog(door, "Error " + decimal(err) + " writing " + path);
   }
   door.os.files->close(h);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct WritePath {
   // Runs the write through f.door.os.files; true when it reported a failure.
   std::function<bool(ExchangeFixture&)> act;
 };
+
+void PrintTo(const WritePath& path, std::ostream* os) { *os << path.name; }
 
 bool logSays(ExchangeFixture& f, const std::string& text) { return f.log().find(text) != std::string::npos; }
 
