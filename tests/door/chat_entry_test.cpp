@@ -114,6 +114,11 @@ TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
   std::vector<std::string> seen;
   for (const auto& o : f.scripted.opens) {
     if (o.name == "GABBLER.LOG") continue;
+    // The liveness opens take part in no sharing mode: they only hold and test locks.
+    if (o.flags == (openExisting | lockOnly)) {
+      seen.push_back(o.name + " locks only");
+      continue;
+    }
     const char* share = o.share == Share::denyAll    ? "exclusive"
                         : o.share == Share::denyNone ? "shared"
                                                      : "other";
@@ -124,7 +129,9 @@ TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
     EXPECT_EQ(o.flags, openExisting) << o.name;  // never created, never truncated
   }
   const std::vector<std::string> expected = {
-      "CHANNELS.CHT read/write exclusive", "CHATS.CHT read/write exclusive",
+      "CHANNELS.CHT read/write exclusive", "CHANNELS.CHT locks only",      // the claim
+      "CHANNELS.CHT locks only",           "CHATS.CHT read/write shared",  // dead members?
+      "CHATS.CHT read/write exclusive",
       "CHATSTXT.CHT read/write shared",    "NOTIFY.CHT read/write shared",
       "CHATS.CHT read/write exclusive",    "LOCKS.CHT read/write shared",  // event 5
       "LOCKS.CHT read/write shared",       "CHANNELS.CHT write shared"};
