@@ -34,6 +34,7 @@ int main() {
   std::string channels(250, '\0');
   for (int c = 0; c < 15; ++c) channels[size_t(c)] = char(100 + c);
   f.dir.write("CHANNELS.CHT", channels);
+  for (int c = 1; c <= 15; ++c) f.others.hold(c);
   f.door.exchange.currentChat = 2;
   enterChat(f.door);
   auto emptyTheirRecords = [&] {

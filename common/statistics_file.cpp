@@ -81,16 +81,18 @@ int addSessionToFile(Files& files, Handle handle, int month, const SessionFigure
     if (error != dosError::none) return error;
     if (got != sizeof bytes) return dosError::readFault;
     record = decodeStatisticsRecord(bytes);
-  } else if (size < offset) {
-    // The months before this one are missing: they become zero records.
-    const std::string zeros(size_t(offset - size), '\0');
-    const int error = files.write(handle, size, zeros.data(), zeros.size());
-    if (error != dosError::none) return error;
   }
   addSession(record, session);
+  // The months before this one that are missing become zero records, written with the
+  // record in one write; a write that fails is cut back, so the file is as it was.
+  std::string out(size_t(std::max<int64_t>(0, offset - size)), '\0');
   uint8_t bytes[statisticsRecordLength];
   encodeStatisticsRecord(record, bytes);
-  return files.write(handle, offset, bytes, sizeof bytes);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  const int64_t at = std::min(offset, size);
+  const int error = files.write(handle, at, out.data(), out.size());
+  if (error != dosError::none && size < offset + statisticsRecordLength) files.setSize(handle, size);
+  return error;
 }
 
 int readStatistics(Files& files, const std::string& path, StatisticsYear& year) {

@@ -48,6 +48,10 @@ enum OpenFlags : unsigned {
   truncateFile = 2,   // empty an existing file
   appendOnly = 4,     // every write goes to the end
   createNew = 8,      // create; fileExists when the name is taken already
+  // An open that takes part in no sharing mode and is used only to hold and test
+  // byte-range locks (the liveness locks of the exchange), so that it never keeps another
+  // open out. Reads and writes through it follow the lock rule as usual.
+  lockOnly = 16,
 };
 
 using Handle = int;
@@ -72,6 +76,9 @@ class Files {
   // Byte-range lock (DOS function 5Ch): never waits; lockViolation when taken elsewhere.
   virtual int lock(Handle handle, int64_t position, int64_t length) = 0;
   virtual int unlock(Handle handle, int64_t position, int64_t length) = 0;
+  // Asks without taking anything whether another open holds a lock over any byte of the
+  // range: lockViolation when one does, none when the range is free.
+  virtual int testLock(Handle handle, int64_t position, int64_t length) = 0;
   // Current size of an open file, -1 on error.
   virtual int64_t size(Handle handle) = 0;
   // Cuts (or extends) an open file to `length` bytes, as DOS does with a write of zero

@@ -135,6 +135,10 @@ int PosixFiles::open(const std::string& path, Access access, Share share, unsign
     return S_ISDIR(st.st_mode) ? dosError::accessDenied : dosError::generalFailure;
   }
   const bool writable = (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  if (flags & lockOnly) {
+    handle = fd;
+    return dosError::none;
+  }
 
   const bool wantsRead = access != Access::write;
   const bool wantsWrite = access != Access::read;
@@ -240,6 +244,17 @@ int PosixFiles::unlock(Handle handle, int64_t position, int64_t length) {
   if (handle < 0) return dosError::invalidHandle;
   if (setLock(handle, F_UNLCK, off_t(position), off_t(length)) == 0) return dosError::none;
   return dosErrorFromErrno(errno);
+}
+
+int PosixFiles::testLock(Handle handle, int64_t position, int64_t length) {
+  if (handle < 0) return dosError::invalidHandle;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(position);
+  fl.l_len = off_t(length);
+  if (fcntl(handle, F_OFD_GETLK, &fl) != 0) return dosErrorFromErrno(errno);
+  return fl.l_type == F_UNLCK ? dosError::none : dosError::lockViolation;
 }
 
 int64_t PosixFiles::size(Handle handle) {

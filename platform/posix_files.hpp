@@ -14,6 +14,7 @@ class PosixFiles : public Files {
   int write(Handle handle, int64_t position, const void* data, size_t count) override;
   int lock(Handle handle, int64_t position, int64_t length) override;
   int unlock(Handle handle, int64_t position, int64_t length) override;
+  int testLock(Handle handle, int64_t position, int64_t length) override;
   int64_t size(Handle handle) override;
   int setSize(Handle handle, int64_t length) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/liveness.hpp"
 #include "common/text.hpp"
 #include "platform/files.hpp"
 #include "setup/screen.hpp"
@@ -51,6 +52,29 @@ std::vector<ExchangeFileImage> exchangeFileImages(const Configuration& c) {
   };
 }
 
+std::vector<int> linesInChat(Setup& s) {
+  using namespace platform;
+  std::vector<int> lines;
+  Handle h = noHandle;
+  if (s.os.files->open(s.config.exchangeDir + "CHANNELS.CHT", Access::readWrite, Share::denyNone,
+                       openExisting | lockOnly, h) != dosError::none)
+    return lines;
+  uint8_t marks[livenessChannels] = {};
+  size_t got = 0;
+  if (s.os.files->read(h, 0, marks, sizeof marks, got) != dosError::none) got = 0;
+  for (int c = 1; c <= livenessChannels; ++c) {
+    if (s.os.files->testLock(h, livenessOffset(c), 1) != dosError::lockViolation) continue;
+    // The byte names the line (255 for line 0); a held channel beyond the table (a file
+    // cut short) still counts as in use.
+    const int mark = size_t(c) <= got ? marks[c - 1] : 0;
+    const int line = mark == 255 ? 0 : mark;
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+  }
+  s.os.files->close(h);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 void testExchangeFilesFree(Setup& s) {
   using namespace platform;
   const std::string& dir = s.config.exchangeDir;
@@ -58,6 +82,16 @@ void testExchangeFilesFree(Setup& s) {
   if (!s.os.files->fileExists(dir + "NOTIFY.CHT")) {
     printMessage(s, std::string(1, bullet) + " No .CHT files yet, will be generated");
     return;
+  }
+  // Every door in a chat holds the liveness lock of its channel; a door that died left
+  // its marks behind but no lock, and regenerating clears those.
+  const std::vector<int> lines = linesInChat(s);
+  if (!lines.empty()) {
+    std::string named;
+    for (int line : lines) named += (named.empty() ? "" : ", ") + decimal(line);
+    printMessage(s, std::string(1, bullet) + " Somebody is chatting on BBS line " + named +
+                        ", the CHT Files stay as they are");
+    endSetup(1);
   }
   // A door keeps both open while its caller is in a chat; an exclusive open fails then.
   bool failed = false;

@@ -28,7 +28,11 @@ struct ExchangeFileImage {
 // The six files with their initial contents, in the order they are created.
 std::vector<ExchangeFileImage> exchangeFileImages(const Configuration& c);
 
-// Ends the setup (status 1) when a door holds the exchange files open.
+// BBS lines of the doors in a chat now (holding a channel's liveness lock), sorted.
+std::vector<int> linesInChat(Setup& s);
+
+// Ends the setup (status 1) when a door is in a chat (naming its line) or holds the
+// exchange files open.
 void testExchangeFilesFree(Setup& s);
 
 // The in-use test, the free-space test and the creation of the six files; ends the setup

@@ -46,6 +46,7 @@ struct ScriptedSession : ExchangeFixture {
     std::string channels = bytes("CHANNELS.CHT");
     channels[size_t(channel - 1)] = char(lineNumber);
     dir.write("CHANNELS.CHT", channels);
+    others.hold(channel);
     std::string notify = bytes("NOTIFY.CHT");
     notify[size_t(channel - 1) * 2] = notify[size_t(channel - 1) * 2 + 1] = 0;
     dir.write("NOTIFY.CHT", notify);

@@ -13,6 +13,7 @@
 #include "door/exchange/chat_text.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/exchange_files.hpp"
+#include "door/exchange/liveness.hpp"
 #include "door/exchange/notify_records.hpp"
 #include "door/screen/status.hpp"
 #include "door/session/log.hpp"
@@ -111,6 +112,8 @@ EnterResult enterChat(Door& door) {
 
   claimChannel(door);
   checkRecordsExist(door, k, x.ownChannel);
+  // A member whose door is gone neither fills the chat nor gets our events.
+  dropDeadMembers(door);
 
   openChats(door, ExchangeShare::exclusive);
   const int read = readChatRecord(door);

@@ -5,6 +5,7 @@
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/chat_rules.hpp"
 #include "door/exchange/exchange_files.hpp"
+#include "door/exchange/liveness.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/screen/windows.hpp"
@@ -193,6 +194,8 @@ MenuChoice menuKey(Door& door) {
 int chatMenu(Door& door) {
   SessionState& s = door.session;
   while (true) {
+    // Members whose doors are gone leave first, so that counts and "full" are true.
+    dropDeadMembers(door);
     clearScreen(door);
     setColour(door, titleColour);
     openChats(door, ExchangeShare::shared);
@@ -227,6 +230,7 @@ int chatMenu(Door& door) {
 
 void viewChats(Door& door) {
   const int chats = door.settings.chatCount;
+  dropDeadMembers(door);
   for (int k = 1; k <= chats; ++k) {
     clearForPage(door);
     setColour(door, titleColour);
@@ -256,6 +260,7 @@ void viewChats(Door& door) {
 
 bool chatDetails(Door& door) {
   const int k = door.exchange.currentChat;
+  dropDeadMembers(door);
   lookAtChatShortly(door, k);
   door.exchange.currentChat = int16_t(k);
   clearForPage(door);

@@ -2,6 +2,7 @@
 
 #include "door/exchange/channels.hpp"
 #include "door/exchange/chat_record.hpp"
+#include "door/exchange/liveness.hpp"
 #include "door/session/chat_control_files.hpp"
 #include "door/session/log.hpp"
 
@@ -9,11 +10,19 @@ namespace gabbler {
 
 bool findStaleEntry(Door& door) {
   const ChatState& chat = door.chat;
-  bool found = false;
+  std::vector<MemberEntry> sameLine;
   for (int i = 0; i < chat.memberCount; ++i)
-    if (chat.members[size_t(i)].lineNumber == door.session.lineNumber) found = true;
+    if (chat.members[size_t(i)].lineNumber == door.session.lineNumber)
+      sameLine.push_back(chat.members[size_t(i)]);
   for (const MemberEntry& m : chat.overflow)
-    if (m.lineNumber == door.session.lineNumber) found = true;
+    if (m.lineNumber == door.session.lineNumber) sameLine.push_back(m);
+  if (sameLine.empty()) return false;
+  // Only a running door on our line refuses us; what a dead one left is taken out when
+  // the chat is entered.
+  const ChannelLives lives = readChannelLives(door);
+  bool found = false;
+  for (const MemberEntry& m : sameLine)
+    if (!memberIsDead(lives, m.channel, m.lineNumber)) found = true;
   if (found) writeLog(door, "GBSETUP /R should be run when nobody is Chatting");
   return found;
 }

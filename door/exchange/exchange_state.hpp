@@ -24,6 +24,9 @@ struct ExchangeState {
   platform::Handle chatText = platform::noHandle;    // CHATSTXT.CHT for the stay in a chat
   platform::Handle notifyFile = platform::noHandle;  // NOTIFY.CHT for the stay in a chat
   platform::Handle spyLog = platform::noHandle;      // the spy log while a batch is written
+  // CHANNELS.CHT opened for locks only, holding the own channel's liveness lock from
+  // claimChannel to releaseChannel.
+  platform::Handle livenessFile = platform::noHandle;
 };
 
 }  // namespace gabbler

@@ -1,5 +1,7 @@
 #include "door/exchange/spy_log.hpp"
 
+#include <algorithm>
+
 #include "common/text.hpp"
 #include "door/exchange/exchange_files.hpp"
 #include "door/session/log.hpp"
@@ -38,9 +40,25 @@ void openSpyLog(Door& door) {
 }
 
 void writeSpyLine(Door& door, const std::string& text) {
-  if (!door.exchange.spyLogOpen) return;
+  ExchangeState& x = door.exchange;
+  if (!x.spyLogOpen) return;
   const std::string line = decimal(door.session.lineNumber) + "] " + text + "\r\n";
-  door.os.files->write(door.exchange.spyLog, 0, line.data(), line.size());
+  Files& files = *door.os.files;
+  // The log is ours alone while it is open, so its size before the line is where a line
+  // that failed half-way (a full disk) is cut back to: never a torn line in the log.
+  const int64_t before = files.size(x.spyLog);
+  const bool written = files.write(x.spyLog, 0, line.data(), line.size()) == dosError::none;
+  if (!written && before >= 0) files.setSize(x.spyLog, before);
+  // Told once until a line goes in again, as the exchange failures are.
+  const std::string failure = "Unable to write to " + door.session.spyFileName;
+  auto& logged = x.failuresLogged;
+  const auto known = std::find(logged.begin(), logged.end(), failure);
+  if (written) {
+    if (known != logged.end()) logged.erase(known);
+  } else if (known == logged.end()) {
+    logged.push_back(failure);
+    writeLog(door, failure);
+  }
 }
 
 void closeSpyLog(Door& door) {

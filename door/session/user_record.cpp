@@ -343,25 +343,42 @@ void writeBackUserRecord(Door& door) {
       {l.kbToday, s.kbToday},
       {l.messagesPosted, s.messagesPosted},
   };
+  // The items are patched into the bytes they span and written back in one write, so a
+  // write that fails leaves the record as the BBS wrote it, never half updated. The
+  // deny-all open keeps the bytes between the items as they were read.
+  int64_t first = -1, end = -1;
   for (const Patch& p : patches) {
     if (!present(p.field)) continue;
-    uint8_t bytes[4];
-    switch (p.field.width) {
-      case 1:
-        bytes[0] = saturate<uint8_t>(p.value);
-        break;
-      case 2:
-        putU16(bytes, saturate<uint16_t>(p.value));
-        break;
-      default:
-        putU32(bytes, saturate<uint32_t>(p.value));
-        break;
+    if (first < 0 || p.field.offset < first) first = p.field.offset;
+    end = std::max<int64_t>(end, p.field.offset + p.field.width);
+  }
+  if (first >= 0) {
+    std::vector<uint8_t> span(size_t(end - first), 0);
+    size_t got = 0;
+    err = door.os.files->read(h, first, span.data(), span.size(), got);
+    if (!err && got != span.size()) err = dosError::readFault;
+    const std::vector<uint8_t> asRead = span;
+    for (const Patch& p : patches) {
+      if (err || !present(p.field)) continue;
+      uint8_t* bytes = span.data() + (p.field.offset - first);
+      switch (p.field.width) {
+        case 1:
+          bytes[0] = saturate<uint8_t>(p.value);
+          break;
+        case 2:
+          putU16(bytes, saturate<uint16_t>(p.value));
+          break;
+        default:
+          putU32(bytes, saturate<uint32_t>(p.value));
+          break;
+      }
     }
-    err = door.os.files->write(h, p.field.offset, bytes, size_t(p.field.width));
-    if (err) {
-      writeLog(door, "Error " + decimal(err) + " writing " + path);
-      break;
+    if (!err) {
+      err = door.os.files->write(h, first, span.data(), span.size());
+      // A write that stopped part-way (a network disk gone) is undone as far as it goes.
+      if (err) door.os.files->write(h, first, asRead.data(), asRead.size());
     }
+    if (err) writeLog(door, "Error " + decimal(err) + " writing " + path);
   }
   door.os.files->close(h);
 }

@@ -27,6 +27,7 @@ void seatMember(ExchangeFixture& f, int channel, int line) {
   std::string channels = f.bytes("CHANNELS.CHT");
   channels[size_t(channel - 1)] = char(line);
   f.dir.write("CHANNELS.CHT", channels);
+  f.others.hold(channel);
   std::string notify = f.bytes("NOTIFY.CHT");
   notify[size_t(channel - 1) * 2] = 0;
   f.dir.write("NOTIFY.CHT", notify);
@@ -113,6 +114,11 @@ TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
   std::vector<std::string> seen;
   for (const auto& o : f.scripted.opens) {
     if (o.name == "GABBLER.LOG") continue;
+    // The liveness opens take part in no sharing mode: they only hold and test locks.
+    if (o.flags == (openExisting | lockOnly)) {
+      seen.push_back(o.name + " locks only");
+      continue;
+    }
     const char* share = o.share == Share::denyAll    ? "exclusive"
                         : o.share == Share::denyNone ? "shared"
                                                      : "other";
@@ -123,7 +129,9 @@ TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
     EXPECT_EQ(o.flags, openExisting) << o.name;  // never created, never truncated
   }
   const std::vector<std::string> expected = {
-      "CHANNELS.CHT read/write exclusive", "CHATS.CHT read/write exclusive",
+      "CHANNELS.CHT read/write exclusive", "CHANNELS.CHT locks only",      // the claim
+      "CHANNELS.CHT locks only",           "CHATS.CHT read/write shared",  // dead members?
+      "CHATS.CHT read/write exclusive",
       "CHATSTXT.CHT read/write shared",    "NOTIFY.CHT read/write shared",
       "CHATS.CHT read/write exclusive",    "LOCKS.CHT read/write shared",  // event 5
       "LOCKS.CHT read/write shared",       "CHANNELS.CHT write shared"};
@@ -276,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ShortFiles,
 TEST(ClaimChannel, AChannelTableEndingBeforeAFreeChannelIsNamed) {
   ExchangeFixture f;
   f.dir.write("CHANNELS.CHT", std::string("\x07\x08", 2));  // generated for two channels
+  f.others.hold(1);
+  f.others.hold(2);
   EXPECT_EQ(exitCode([&] { claimChannel(f.door); }), 99);
   EXPECT_NE(f.log().find(f.dir.path() + "CHANNELS.CHT is too short"), std::string::npos);
   EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\x07\x08", 2));

@@ -19,6 +19,7 @@ struct InChat : ExchangeFixture {
             {test::memberSlot("Ann", "", 1, 24, 7), test::memberSlot("Bob", "", 2, 24, 8),
              test::memberSlot("Cid", "", 3, 24, 9)});
     dir.write("CHANNELS.CHT", std::string("\x07\x08\x09\0", 4));
+    for (int c = 1; c <= 3; ++c) others.hold(c);
     door.exchange.currentChat = 1;
     EXPECT_EQ(enterChat(door), EnterResult::entered);
     EXPECT_EQ(door.exchange.ownChannel, 4);

@@ -47,7 +47,14 @@ TEST(ExchangeProcesses, ConcurrentClaimsGetDistinctChannels) {
   constexpr int doors = 6;
   const std::vector<int> channels = test::runTogether(doors, [&](int i) {
     ChildDoor child(dir.path(), 1, 8, 10 + i);
-    return claimChannel(child.door);
+    const int claimed = claimChannel(child.door);
+    // Every door stays until all have claimed: a door that ended would leave a channel
+    // the next claim takes back.
+    waitFor([&] {
+      const std::string table = dir.read("CHANNELS.CHT");
+      return std::count_if(table.begin(), table.end(), [](char b) { return b != 0; }) >= doors;
+    });
+    return claimed;
   });
   std::set<int> distinct(channels.begin(), channels.end());
   EXPECT_EQ(distinct, (std::set<int>{1, 2, 3, 4, 5, 6}));

@@ -215,6 +215,8 @@ TEST(SessionProcess, ALineDroppingInAChatLeavesItAndTellsTheOthers) {
   std::string channelBytes = channels(home);
   channelBytes[0] = 7;
   home.write("CHANNELS.CHT", channelBytes);
+  test::LiveChannels maryRuns{home.path()};
+  ASSERT_TRUE(maryRuns.hold(1));
   std::string notify = home.read("NOTIFY.CHT");
   notify[0] = notify[1] = 0;
   home.write("NOTIFY.CHT", notify);

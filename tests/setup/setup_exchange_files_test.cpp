@@ -2,6 +2,7 @@
 // process, the free-space test and write failures.
 #include <gtest/gtest.h>
 
+#include "common/liveness.hpp"
 #include "common/text.hpp"
 #include "platform/console.hpp"
 #include "platform/testing/fake_console.hpp"
@@ -130,6 +131,39 @@ TEST(SetupExchangeFiles, ADoorHoldingNotifyOpenEndsTheSetup) {
     EXPECT_EQ(lines[2], bulletLine(" Somebody is chatting, couldn't exclusively open CHT Files"));
   }
   // The door has left: the test passes again.
+  f.console.lines.clear();
+  testExchangeFilesFree(s);
+  EXPECT_EQ(printed(f.console).back(), bulletLine(" Everything alright, no chatters present."));
+}
+
+// Doors in a chat hold their channels' liveness locks: the setup names their lines and
+// leaves the files alone; marks of doors that died (no lock) do not stop it.
+TEST(SetupExchangeFiles, DoorsInAChatAreNamedByLineAndDeadOnesDoNotCount) {
+  test::SetupFixture f;
+  gabbler::Setup s = f.pageSetup(sized(f.dir.path(), 1, 4));
+  for (const auto& image : exchangeFileImages(s.config)) f.dir.write(image.name, image.bytes);
+  f.dir.write("CHANNELS.CHT", std::string("\x05\x02\xFF\x09", 4));  // 4 died (line 9)
+  {
+    HeldChild doors([&] {
+      static platform::PosixFiles files;
+      platform::Handle h = platform::noHandle;
+      int err = files.open(f.dir / "CHANNELS.CHT", platform::Access::readWrite, platform::Share::denyNone,
+                           platform::openExisting | platform::lockOnly, h);
+      for (int c = 1; c <= 3 && err == 0; ++c) err = files.lock(h, livenessOffset(c), 1);
+      return err;
+    });
+    ASSERT_TRUE(doors.ready());
+    EXPECT_EQ(linesInChat(s), (std::vector<int>{0, 2, 5}));
+    try {
+      testExchangeFilesFree(s);
+      FAIL() << "the setup went on while doors were in a chat";
+    } catch (const SetupExit& exit) {
+      EXPECT_EQ(exit.status, 1);
+    }
+    EXPECT_EQ(printed(f.console).back(),
+              bulletLine(" Somebody is chatting on BBS line 0, 2, 5, the CHT Files stay as they are"));
+  }
+  EXPECT_TRUE(linesInChat(s).empty());
   f.console.lines.clear();
   testExchangeFilesFree(s);
   EXPECT_EQ(printed(f.console).back(), bulletLine(" Everything alright, no chatters present."));

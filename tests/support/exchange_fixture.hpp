@@ -16,6 +16,7 @@
 #include "platform/testing/fake_console.hpp"
 #include "platform/testing/recording_line.hpp"
 #include "tests/support/door_fixture.hpp"
+#include "tests/support/live_channels.hpp"
 
 namespace gabbler::test {
 
@@ -81,6 +82,8 @@ struct ExchangeFixture : DoorFixture {
   ScriptedFiles scripted;
   AdvancingIdle advancing{clock};
   platform::RecordingLine recording;
+  // The other doors a test seats hold their channels' liveness locks here.
+  LiveChannels others{dir.path()};
 
   explicit ExchangeFixture(int chats = 3, int channels = 4);
   std::string log() const { return dir.read("GABBLER.LOG"); }

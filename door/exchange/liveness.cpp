@@ -1,0 +1,220 @@
+#include "door/exchange/liveness.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/bytes.hpp"
+#include "common/liveness.hpp"
+#include "common/text.hpp"
+#include "door/exchange/channels.hpp"
+#include "door/exchange/chat_lock.hpp"
+#include "door/exchange/chat_record.hpp"
+#include "door/exchange/events.hpp"
+#include "door/exchange/exchange_files.hpp"
+#include "door/session/log.hpp"
+
+namespace gabbler {
+
+using namespace platform;
+
+namespace {
+
+bool slotIsFree(const uint8_t* slot) {
+  return std::all_of(slot, slot + 40, [](uint8_t b) { return b == ' '; });
+}
+
+bool slotIsDead(const ChannelLives& lives, const uint8_t* slot) {
+  return memberIsDead(lives, slot[40], getI16(slot + 42));
+}
+
+// Used slots of a record (packed from the first; the first free one ends the list).
+int usedSlots(const std::vector<uint8_t>& record, int slots) {
+  int used = 0;
+  while (used < slots && !slotIsFree(&record[size_t(chatHeaderLength + used * memberSlotLength)]))
+    ++used;
+  return used;
+}
+
+bool readRecord(Door& door, Handle h, int chat, std::vector<uint8_t>& record) {
+  record.assign(size_t(chatRecordLength(door.settings)), ' ');
+  size_t got = 0;
+  return door.os.files->read(h, chatRecordOffset(door.settings, chat), record.data(),
+                             record.size(), got) == dosError::none &&
+         got == record.size();
+}
+
+bool hasDeadSlot(const ChannelLives& lives, const std::vector<uint8_t>& record, int slots) {
+  const int used = usedSlots(record, slots);
+  for (int i = 0; i < used; ++i)
+    if (slotIsDead(lives, &record[size_t(chatHeaderLength + i * memberSlotLength)])) return true;
+  return false;
+}
+
+// Tells the members left in `chat` that the dead one hung up, as his own door would
+// have done. One pass: a member whose record still holds an event misses this one, but
+// his next look at the chat no longer shows the dead member.
+void tellSurvivors(Door& door, int chat, int deadChannel, const std::vector<int>& survivors) {
+  if (survivors.empty() || door.exchange.locksFile != noHandle) return;
+  Handle notify = noHandle;
+  if (door.os.files->open(exchangePath(door, notifyFileName), Access::readWrite, Share::denyNone,
+                          openExisting, notify) != dosError::none)
+    return;
+  lockChat(door, chat);
+  for (int channel : survivors) {
+    if (!validChannel(door, channel)) continue;
+    uint8_t code = notifyNotInChat;
+    size_t got = 0;
+    if (door.os.files->read(notify, notifyRecordOffset(channel), &code, 1, got) != dosError::none ||
+        got != 1 || code != notifyEmpty)
+      continue;
+    const uint8_t message[2] = {event::leftHungUp, uint8_t(deadChannel)};
+    door.os.files->write(notify, notifyRecordOffset(channel), message, 2);
+  }
+  unlockChat(door, chat);
+  door.os.files->close(notify);
+}
+
+}  // namespace
+
+bool memberIsDead(const ChannelLives& lives, int channel, int lineNumber) {
+  if (!lives.known || channel < 1 || size_t(channel) >= lives.mark.size()) return false;
+  const uint8_t mark = lives.mark[size_t(channel)];
+  if (mark == 0) return false;
+  const bool ownMark = lineNumber >= 0 && lineNumber <= 254 && mark == channelByteForLine(lineNumber);
+  return !ownMark || !lives.alive[size_t(channel)];
+}
+
+Handle openLivenessFile(Door& door) {
+  Handle h = noHandle;
+  if (door.os.files->open(exchangePath(door, channelsFileName), Access::readWrite,
+                          Share::denyNone, openExisting | lockOnly, h) != dosError::none)
+    return noHandle;
+  return h;
+}
+
+Liveness channelLiveness(Door& door, Handle probe, int channel) {
+  if (probe == noHandle) return Liveness::unknown;
+  const int result = door.os.files->testLock(probe, livenessOffset(channel), 1);
+  if (result == dosError::none) return Liveness::free;
+  return isBusy(result) ? Liveness::held : Liveness::unknown;
+}
+
+ChannelLives readChannelLives(Door& door) {
+  ChannelLives lives;
+  const int channels = std::clamp<int>(door.config.maxChatters, 0, livenessChannels);
+  lives.mark.assign(size_t(channels + 1), 0);
+  lives.alive.assign(size_t(channels + 1), false);
+  Handle probe = openLivenessFile(door);
+  if (probe == noHandle) return lives;
+  size_t got = 0;
+  if (channels > 0 &&
+      door.os.files->read(probe, 0, &lives.mark[1], size_t(channels), got) == dosError::none) {
+    lives.known = true;
+    for (int c = 1; c <= channels; ++c) {
+      if (size_t(c) > got) lives.mark[size_t(c)] = 0;
+      if (lives.mark[size_t(c)] != 0) lives.alive[size_t(c)] = !channelIsDead(door, probe, c);
+    }
+  }
+  door.os.files->close(probe);
+  return lives;
+}
+
+bool holdLiveness(Door& door, Handle handle, int channel) {
+  dropLiveness(door);
+  door.exchange.livenessFile = handle;
+  return handle != noHandle &&
+         door.os.files->lock(handle, livenessOffset(channel), 1) == dosError::none;
+}
+
+void dropLiveness(Door& door) {
+  if (door.exchange.livenessFile == noHandle) return;
+  door.os.files->close(door.exchange.livenessFile);
+  door.exchange.livenessFile = noHandle;
+}
+
+std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach) {
+  std::vector<DeadMember> dropped;
+  // Never while this door has CHATS.CHT open itself: the exclusive open would wait for it.
+  if (door.exchange.chatsFile != noHandle) return dropped;
+  const int chats = std::min<int>(door.settings.chatCount, 20);
+  const int slots = chatSlots(door.settings);
+  if (chats < 1 || slots < 1) return dropped;
+  // A first look under a short shared open: nearly always nobody is dead, and nothing
+  // more is done.
+  ChannelLives lives = readChannelLives(door);
+  if (!lives.known) return dropped;
+  std::vector<int> suspects;
+  {
+    Handle h = noHandle;
+    if (door.os.files->open(exchangePath(door, chatsFileName), Access::readWrite,
+                            Share::denyNone, openExisting, h) != dosError::none)
+      return dropped;
+    std::vector<uint8_t> record;
+    for (int k = 1; k <= chats; ++k)
+      if (readRecord(door, h, k, record) && hasDeadSlot(lives, record, slots)) suspects.push_back(k);
+    door.os.files->close(h);
+  }
+  for (int k : suspects) {
+    // Tested again under the exclusive open: a channel reclaimed since the first look
+    // belongs to a running door now, and only a record nobody else changes is rewritten.
+    openChats(door, ExchangeShare::exclusive);
+    const Handle h = door.exchange.chatsFile;
+    std::vector<uint8_t> record;
+    std::vector<DeadMember> gone;
+    std::vector<int> survivors;
+    if (readRecord(door, h, k, record)) {
+      lives = readChannelLives(door);
+      const int used = usedSlots(record, slots);
+      std::vector<uint8_t> kept;
+      for (int i = 0; i < used; ++i) {
+        const uint8_t* slot = &record[size_t(chatHeaderLength + i * memberSlotLength)];
+        if (slotIsDead(lives, slot)) {
+          gone.push_back({k, slot[40], getI16(slot + 42)});
+        } else {
+          kept.insert(kept.end(), slot, slot + memberSlotLength);
+          survivors.push_back(slot[40]);
+        }
+      }
+      if (!gone.empty()) {
+        std::vector<uint8_t> members(size_t(slots * memberSlotLength), ' ');
+        std::copy(kept.begin(), kept.end(), members.begin());
+        if (kept.empty()) record[1] = 0;  // nobody left to have asked for the sysop
+        if (kept.empty()) record[0] = 1;  // an empty chat is open
+        std::copy(members.begin(), members.end(), record.begin() + chatHeaderLength);
+        const bool written =
+            door.os.files->write(h, chatRecordOffset(door.settings, k), record.data(),
+                                 record.size()) == dosError::none;
+        if (!checkExchange(door, written, "Error writing", chatsFileName)) gone.clear();
+      }
+    }
+    closeChats(door);
+    for (const DeadMember& m : gone) {
+      if (logEach)
+        writeLog(door, "Line " + decimal(m.lineNumber) + " left chat " + chatLetter(k) +
+                           " without leaving (channel " + decimal(m.channel) + "), taken out");
+      tellSurvivors(door, k, m.channel, survivors);
+      dropped.push_back(m);
+    }
+  }
+  return dropped;
+}
+
+void clearDeadChannel(Door& door, int channel, uint8_t mark) {
+  dropDeadMembers(door, false);
+  // Nobody sends to a channel that is not in a chat; the new owner empties the code
+  // when it enters.
+  Handle notify = noHandle;
+  if (door.os.files->open(exchangePath(door, notifyFileName), Access::readWrite, Share::denyNone,
+                          openExisting, notify) == dosError::none) {
+    const uint8_t notInChat[2] = {notifyNotInChat, 0};
+    checkExchange(door,
+                  door.os.files->write(notify, notifyRecordOffset(channel), notInChat, 2) ==
+                      dosError::none,
+                  "Error writing", notifyFileName);
+    door.os.files->close(notify);
+  }
+  writeLog(door, "Reclaimed channel " + decimal(channel) + " of line " +
+                     decimal(mark == 255 ? 0 : mark) + ", left by a door that is gone");
+}
+
+}  // namespace gabbler
