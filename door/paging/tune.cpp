@@ -27,10 +27,11 @@ constexpr size_t stepReadLimit = 16384;
 // Lines that neither sound nor wait are passed over within one step, up to this many.
 constexpr int silentLinesPerStep = 64;
 
-// A number field of a tune line: blanks around it, an optional "-", digits. Anything else,
-// or a value beyond 16 bits, counts as 0.
+// A number field of a tune line: leading blanks, an optional "-", digits, up to the next
+// blank. Anything else, or a value beyond 16 bits, counts as 0.
 int tuneNumber(std::string_view text) {
-  const std::string field = trim(text);
+  std::string field = trimLeft(text);
+  field = field.substr(0, field.find(' '));
   size_t i = field.empty() || field[0] != '-' ? 0 : 1;
   if (i == field.size()) return 0;
   for (size_t k = i; k < field.size(); ++k)

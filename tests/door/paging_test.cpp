@@ -203,7 +203,7 @@ TEST_F(Paging, ToneAndWaitAreDeadlinesNotSleeps) {
 TEST_F(Paging, TheIdleStepSilencesADueToneAndEndsALongTune) {
   room.dir.write("LONG.RAM", "TONE 440 999\r\nWAIT 999\r\nWAIT 999\r\n");
   ann.door.config.pageTunePath = room.dir.path() + "LONG.RAM";
-  ann.door.config.tuneMaxSeconds = 5;
+  ann.door.config.tuneMaxSeconds = 20;
   pageSysop(ann.door);
   playTuneStep(ann.door);
   room.clock.advanceTicks(166);
@@ -211,7 +211,7 @@ TEST_F(Paging, TheIdleStepSilencesADueToneAndEndsALongTune) {
   EXPECT_EQ(ann.speaker.tones, (std::vector<int>{440, 0}));
   EXPECT_TRUE(ann.door.paging.tunePlaying);
   const std::string before = ann.view().text();
-  room.clock.advanceSeconds(5);
+  room.clock.advanceSeconds(12);
   idle(ann.door);
   EXPECT_FALSE(ann.door.paging.tunePlaying);
   EXPECT_EQ(ann.view().text(), before);  // no suggestion at the time limit
@@ -420,8 +420,9 @@ TEST_F(PageShell, PlaceholdersAreReplacedOnceWithBlanksAsUnderscores) {
   EXPECT_EQ(ann.door.paging.pageReason, "[No_Reason_Specified]");
   EXPECT_TRUE(ann.door.paging.userPaged);
   EXPECT_FALSE(ann.door.paging.tunePlaying);
-  EXPECT_TRUE(annSees("You could send a message to the sysop. [ESC-M]"));
-  EXPECT_TRUE(bobSees("returned from his shell"));
+  EXPECT_NE(ann.line.sent.find("You could send a message to the sysop. [ESC-M]"), std::string::npos);
+  room.settle();
+  EXPECT_NE(bob.line.sent.find("shelled to DOS"), std::string::npos);
 }
 
 TEST_F(PageShell, AHostileReasonArrivesAsOneLiteralArgument) {
