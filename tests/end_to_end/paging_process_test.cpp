@@ -78,10 +78,12 @@ TEST(PagingProcesses, ACallerPagesFromAChatOfTwo) {
   ann.caller.type("P");
   EXPECT_TRUE(shows(ann.caller, "Playing a tune for the sysop"));
 
+  // A sysop key answers the page: the caller no longer waits for a chat (errorlevel 0, not 1).
+  ann.sysop.send("\x1br");
+  EXPECT_TRUE(shows(ann.caller, "Gabbler V2.51 returning to Test BBS"));
+  EXPECT_EQ(ann.sysop.waitExit(waitMs), 0);
   bob->hangUp();
   EXPECT_EQ(bob->waitExit(waitMs), 0);
-  ann.caller.hangUp();
-  EXPECT_EQ(ann.sysop.waitExit(waitMs), 1) << "errorlevel 1: the caller still waits for a chat";
 }
 
 }  // namespace
