@@ -264,11 +264,14 @@ DoorReadResult readConfigurationForDoor(platform::Files& files, const std::strin
   return DoorReadResult::ok;
 }
 
-bool pageTuneExists(platform::Files& files, const std::string& path) {
+bool pageTuneIsFile(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string last = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (!endsWith(path, "/") && last.find('.') != std::string::npos) return files.fileExists(path);
-  return files.directoryExists(path);
+  return !endsWith(path, "/") && last.find('.') != std::string::npos;
+}
+
+bool pageTuneExists(platform::Files& files, const std::string& path) {
+  return pageTuneIsFile(path) ? files.fileExists(path) : files.directoryExists(path);
 }
 
 }  // namespace gabbler

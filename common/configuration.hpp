@@ -132,6 +132,8 @@ enum class DoorReadResult { ok, notFound, cannotOpen, notAcceptable };
 // The page tune is there: a path ending in "/" is a directory of tunes; otherwise a name with
 // a dot in its last part is one tune file, anything else a directory.
 bool pageTuneExists(platform::Files& files, const std::string& path);
+// The same rule without the look: true when the path names one tune file.
+bool pageTuneIsFile(const std::string& path);
 
 DoorReadResult readConfigurationForDoor(platform::Files& files, const std::string& homeDir,
                                         Configuration& c, std::string& message);

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
   // sysop's, never on the line or on a terminal a caller may be sitting at.
   platform::PosixShell shell(
       [&door] { return door.session.sysopConsole ? door.os.console->pollDescriptor() : -1; });
-  platform::SilentSpeaker speaker;
+  // The page tune sounds on the sysop's own virtual console only.
+  platform::ConsoleSpeaker speaker(
+      [&door] { return door.session.sysopConsole ? door.os.console->pollDescriptor() : -1; });
 
   door.os = makeDoorPlatform(&clock, &files, &console, &line, &environment, &idle, &shell, &speaker);
   // The local screen: the sysop's terminal when the door has one that is not the line.

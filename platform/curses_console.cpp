@@ -155,6 +155,12 @@ CursesConsole::CursesConsole(int rows, int fd, const CursesOptions& options)
 
   char leds = 0;
   virtualConsole_ = ::ioctl(fd_, KDGETLED, &leds) == 0;
+  // The flag byte starts as the lights are, so lights put back after a page are the real ones.
+  if (virtualConsole_) {
+    if (leds & LED_SCR) keyFlags_ |= keyFlag::scrollLock;
+    if (leds & LED_NUM) keyFlags_ |= keyFlag::numLock;
+    if (leds & LED_CAP) keyFlags_ |= keyFlag::capsLock;
+  }
   shown_.assign(cells_.size(), Cell{});
 }
 

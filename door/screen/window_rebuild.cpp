@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "door/exchange/chat_rules.hpp"
+#include "door/paging/tune.hpp"
 #include "door/screen/status.hpp"
 #include "door/screen/window_spy.hpp"
 #include "door/screen/windows.hpp"
@@ -80,6 +81,7 @@ void rebuildWindows(Door& door) {
   if (readChatShortly(door, door.exchange.currentChat) != 0 || !ownEntryLast(door)) chat = before;
   // The record gives the own window its usual colour; the sysop typing there keeps his.
   if (door.input.sysopTyping && chat.memberCount >= 1) windowMember(door, ownWindow(door)).windowColour = ownColour;
+  stopTuneForCompany(door);
 
   w.cursorWindow = 0;
   w.lastSpeaker = 0;  // the window numbers changed

@@ -5,6 +5,7 @@
 #include "door/exchange/channels.hpp"
 #include "door/exchange/chat_lock.hpp"
 #include "door/paging/lights.hpp"
+#include "door/paging/tune.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
 #include "door/session/idle.hpp"
@@ -72,9 +73,10 @@ void exitDoor(Door& door) {
   }
   // The caller's data first: nothing after this may keep it from the BBS.
   writeBackUserRecord(door);
+  stopTune(door);  // the speaker is never left sounding
   if (door.paging.userPaged) {
     door.os.files->remove(door.config.tempDir + "SYSOPTSR.YEL");
-    if (door.config.flashLockLeds == 1) restoreKeyboardLights(door);
+    if (door.config.flashLockLeds == 1) keepLockLeds(door);
   }
   updateStatistics(door);
   if (remoteAccessOrSuperBbs(door.config) && !s.userDoesFile.empty())

@@ -32,8 +32,11 @@ StepResult flushTypedTextStep(Door& door) {
   return StepResult::wait;
 }
 
+// The tune's tones and pauses are deadlines in ticks: the usual wait of up to one tick
+// runs up to them while the chat goes on.
 StepResult tuneStep(Door& door) {
-  return tuneKeepsPlaying(door) ? StepResult::dontWait : StepResult::wait;
+  tuneIdleStep(door);
+  return StepResult::wait;
 }
 
 StepResult transferStep(Door& door) {
@@ -47,7 +50,7 @@ StepResult lockLightsStep(Door& door) {
 }
 
 // The background steps, registered once, in the order the door needs them: typed text
-// leaves before anything else may wait, the tune decides whether this step sleeps.
+// leaves before anything else may wait.
 using BackgroundStep = StepResult (*)(Door&);
 constexpr BackgroundStep backgroundSteps[] = {
     flushTypedTextStep,

@@ -7,8 +7,9 @@
 // The background steps run in this order, before the door sleeps:
 //   1. the caller's typed text not yet written goes to his text record (the others
 //      read it while he pauses);
-//   2. the page tune is timed; while it plays the step returns without sleeping, because
-//      the tune's own steps pace the waiting loop;
+//   2. the page tune is timed: stopped after tuneMaxSeconds, a tone silenced when its
+//      time is up (the input poll starts the next line; a tone or pause is a deadline
+//      the waits run up to, never a sleep);
 //   3. a running transfer gets its step (the line takes a block only when it is drained
 //      and no caller input waits);
 //   4. the keyboard lock lights flash while a page waits for the sysop.

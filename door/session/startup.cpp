@@ -5,6 +5,7 @@
 #include "common/text.hpp"
 #include "door/exchange/chat_record.hpp"
 #include "door/paging/lights.hpp"
+#include "door/paging/paging_hours.hpp"
 #include "door/screen/macros.hpp"
 #include "door/session/caller_data.hpp"
 #include "door/session/chat_control_files.hpp"
@@ -62,10 +63,10 @@ void startDoor(Door& door, const std::string& commandTail) {
     else
       door.settings.inactivityTimeout = 300;
   }
-  if (c.flashLockLeds == 1) recordKeyboardLights(door);
+  if (c.flashLockLeds == 1) keepLockLeds(door);
   s.fixedSubject.assign(size_t(door.settings.chatCount), "");
   readFixedSubjects(door);
-  s.weekday = door.os.clock->now().weekday;
+  s.weekday = weekdayFromDate(door.os.clock->now());
   showInfoBlock(door);
   readUserControlFiles(door, s.userToken);
   writeLog(door, (s.lastName.empty() ? s.firstName : s.firstName + " " + s.lastName) + " entered Gabbler");
