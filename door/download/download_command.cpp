@@ -50,7 +50,8 @@ bool askTargetDirectory(Door& door, int row) {
   std::string answer = trim(readLine(door, "Directory to put them in : ", directoryLength,
                                      zone::general, row));
   if (door.session.exitRequested) return false;
-  answer = withSlash(answer);
+  // An empty answer is the bare root of the DOS original, refused the same way.
+  answer = withSlash(answer.empty() ? "/" : answer);
   if (answer == "/" || answer == "\\/") {
     showStatus(door, "Invalid directory specified");
     return false;

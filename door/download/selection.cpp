@@ -165,6 +165,14 @@ std::set<std::string> listedNames(Door& door, const std::string& listFile,
   return names;
 }
 
+// A name that can stand on a line of the list file: a control character (an uploader may
+// put CR or LF into a Linux file name) would split it and make the transfer read other lines.
+bool listableName(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+  });
+}
+
 // The name part of a path.
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -183,7 +191,7 @@ void searchArea(Door& door, Search& search, const DownloadArea& area,
     for (const std::string& path : files.find(directory + spec)) {
       const std::string name = baseName(path);
       if (!listFile.empty() && listed.count(upper(name)) == 0) continue;
-      if (!insideDirectory(files, path, directory)) continue;
+      if (!listableName(name) || !insideDirectory(files, path, directory)) continue;
       had = true;
       addSelectedFile(door, search, directory, name, files.fileSize(path), area);
       if (search.ended) return;

@@ -21,8 +21,11 @@ std::string recordName(const uint8_t* record) {
   return std::string(reinterpret_cast<const char*>(record + 1), length);
 }
 
-bool usableName(const std::string& name) {
-  return name.size() < 13 && name.find('.') != std::string::npos && nameStaysInArea(name);
+// A record naming a file: its length below 13, a "." in the name, and no way out of the
+// areas.
+bool usableRecord(const uint8_t* record) {
+  const std::string name = recordName(record);
+  return record[0] < 13 && name.find('.') != std::string::npos && nameStaysInArea(name);
 }
 
 // Reads the tagged records one after the other (from record 1) until `each` gives false;
@@ -76,7 +79,7 @@ void checkTagFile(Door& door) {
   files.write(h, int64_t(tagMarkOffset), mark.data(), mark.size());
   bool named = false;
   forEachTagRecord(files, h, [&](int64_t, const uint8_t* record) {
-    named = usableName(recordName(record));
+    named = usableRecord(record);
     return !named;
   });
   files.close(h);
@@ -98,8 +101,7 @@ std::vector<std::string> taggedNames(Door& door, size_t most) {
       dosError::none)
     return names;
   forEachTagRecord(files, h, [&](int64_t, const uint8_t* record) {
-    const std::string name = recordName(record);
-    if (usableName(name)) names.push_back(upper(name));
+    if (usableRecord(record)) names.push_back(upper(recordName(record)));
     return names.size() < most;
   });
   files.close(h);

@@ -229,6 +229,8 @@ const RefusalCase refusalCases[] = {
     {"local session on a caller's terminal",
      [](DownloadFixture& f) {
        f.door.session.localMode = true;
+       f.door.session.localView = true;
+       f.door.terminal.mode = TerminalMode::localConsole;
        f.door.session.sysopConsole = false;
      },
      "", "Downloading needs GBP, not available in a local session"},
@@ -267,6 +269,7 @@ struct LocalFixture : TagFixture {
     door.session.sysopConsole = true;
     door.session.terminalMode = TerminalMode::localConsole;
     door.terminal.mode = TerminalMode::localConsole;
+    door.session.localView = true;
     door.transfer.gbpConnected = false;
     std::filesystem::create_directories(dir / "OUT");
   }

@@ -46,7 +46,7 @@ const SelectCase selectCases[] = {
      "A.ZIP B.ZIP C.ZIP", daily500Used450, {"A.ZIP"},
      "Skipping files because of daily download limit"},
     {"NO-DLL area: past the daily limit, and not used up",
-     "{D}FREE 0 Free NO-DLL\r\n{D}AREA1 0 Files ALL\r\n",
+     "{D}FREE 0 Free ALL NO-DLL\r\n{D}AREA1 0 Files ALL\r\n",
      {{"FREE/BIG.ZIP", 100 * kb}, {"AREA1/A.ZIP", 40 * kb}},
      "*.ZIP", daily500Used450, {"BIG.ZIP", "A.ZIP"}, ""},
     {"file ratio without uploads: only NO-FLR areas",
@@ -68,7 +68,7 @@ const SelectCase selectCases[] = {
        f.door.session.uploadsCount = 1;
        f.door.session.downloadsCount = 1;  // (1 + 1) / 1 <= 2, (2 + 1) / 1 > 2
      },
-     {"A.ZIP", "B.ZIP"}, "Skipping files because of your File-Ratio"},
+     {"A.ZIP"}, "Skipping files because of your File-Ratio"},
     {"KB ratio: refused past uploadKb x ratio, NO-KBR areas free",
      "{D}AREA1 0 Files ALL\r\n{D}FREE 0 Free ALL x x NO-KBR\r\n",
      {{"AREA1/A.ZIP", 150 * kb}, {"AREA1/B.ZIP", 100 * kb}, {"FREE/C.ZIP", 500 * kb}},
@@ -216,6 +216,9 @@ const SelectCase selectCases[] = {
      "*.ZIP",
      [](DownloadFixture& f) { ASSERT_EQ(symlink("A.ZIP", (f.dir / "AREA1/B.ZIP").c_str()), 0); },
      {"A.ZIP", "B.ZIP"}, ""},
+    {"a name with a line end on disk is never listed", "{D}AREA1 0 Files ALL\r\n",
+     {{"AREA1/A.ZIP", 10}, {"AREA1/X\r\n..\r\n0 \r\n0 \r\n0 \r\nB.ZIP", 10}}, "*.ZIP", nullptr,
+     {"A.ZIP"}, ""},
     {"a remote caller at sysop level names no path", "{D}AREA1 0 Files ALL\r\n",
      {{"SECRET.ZIP", 10}}, "{D}SECRET.ZIP",
      [](DownloadFixture& f) { f.door.session.securityLevel = 1000; }, {}, "No matching files found"},
