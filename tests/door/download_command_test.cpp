@@ -86,6 +86,7 @@ const TagCase tagCases[] = {
     {"short header", std::string(50, 'x'), 0, true},
     {"garbage", std::string(1000, '\xFF'), 0, false},  // no owner of that name
     {"empty", "", 0, true},
+    {"huge without names", tagFile("John Smith", {}) + std::string(5'000'000, '\0'), 0, true},
     {"an odd tail", tagFile("John Smith", {"A.ZIP"}) + "xyz", 1, true},
 };
 

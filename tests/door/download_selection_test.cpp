@@ -21,7 +21,7 @@ constexpr size_t kb = 1024;
 
 struct SelectCase {
   const char* name;
-  const char* areas;                                  // GBFILES.CTL, "{D}" = program dir
+  std::string areas;                                  // GBFILES.CTL, "{D}" = program dir
   std::vector<std::pair<std::string, size_t>> files;  // below the program directory
   const char* typed;
   std::function<void(DownloadFixture&)> setUp;
@@ -225,6 +225,9 @@ const SelectCase selectCases[] = {
     // Damaged control files.
     {"GBFILES.CTL garbage and blank lines",
      "\r\n   \r\n\x01\x02\xFF\xFE\r\n{D}AREA1\r\n{D}AREA1 0 Files ALL\r\n", {{"AREA1/A.ZIP", 10}},
+     "A.ZIP", nullptr, {"A.ZIP"}, ""},
+    {"GBFILES.CTL with a line of two megabytes",
+     std::string(2'000'000, 'x') + "\r\n{D}AREA1 0 Files ALL\r\n", {{"AREA1/A.ZIP", 10}},
      "A.ZIP", nullptr, {"A.ZIP"}, ""},
     {"GBFILES.CTL missing", "", {{"AREA1/A.ZIP", 10}}, "A.ZIP",
      [](DownloadFixture& f) { std::filesystem::remove(f.dir / "GBFILES.CTL"); }, {},
