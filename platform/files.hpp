@@ -105,6 +105,9 @@ class Files {
   virtual int makeDirectory(const std::string& path) = 0;
   // True when byte-range locks work on files in `directory` (the setup's sharing check).
   virtual bool locksWork(const std::string& directory) = 0;
+  // The absolute path with every symbolic link, "." and ".." resolved; "" when the path
+  // does not exist. Tells whether a file really lies inside a directory.
+  virtual std::string canonicalPath(const std::string& path) = 0;
 };
 
 // --- helpers over any Files ---

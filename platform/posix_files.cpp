@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace gabbler::platform {
@@ -364,6 +366,12 @@ bool PosixFiles::locksWork(const std::string& directory) {
   ::close(fd);
   ::unlink(scratch.c_str());
   return ok;
+}
+
+std::string PosixFiles::canonicalPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (path.empty() || ::realpath(path.c_str(), resolved) == nullptr) return {};
+  return resolved;
 }
 
 }  // namespace gabbler::platform

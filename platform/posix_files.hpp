@@ -29,6 +29,7 @@ class PosixFiles : public Files {
   int setFileTime(const std::string& path, std::time_t when) override;
   int makeDirectory(const std::string& path) override;
   bool locksWork(const std::string& directory) override;
+  std::string canonicalPath(const std::string& path) override;
 };
 
 // Maps errno to the DOS error number the door reports.

@@ -3,6 +3,7 @@
 #include "door/session/session.hpp"
 
 #include "door/download/download_command.hpp"
+#include "door/download/tag_file.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/serial/line.hpp"
