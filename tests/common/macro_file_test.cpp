@@ -165,7 +165,7 @@ TEST(MacroFile, AKilledWriterNeverLeavesHalfAFile) {
   platform::PosixFiles files;
   std::vector<Macro> small, large;
   for (int i = 0; i < 2000; ++i) {
-    char key[8];
+    char key[16];
     snprintf(key, sizeof key, "K%05d", i);
     large.push_back({key, std::string(60, char('a' + i % 26))});
   }

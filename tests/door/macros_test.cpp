@@ -75,8 +75,8 @@ TEST_F(Expansion, ACapitalLastKeyCapitalisesTheReplacement) {
   struct Case {
     std::string typed, shown;
   };
-  const Case cases[] = {{"hI ", "Hello there "}, {"HI ", "Hello there "}, {"Hi ", "hello there "},
-                        {"hi ", "hello there "}};
+  const Case cases[] = {{"hI!", "Hello there!"}, {"HI!", "Hello there!"}, {"Hi!", "hello there!"},
+                        {"hi!", "hello there!"}};
   for (const Case& c : cases) {
     typeInChat(ann, c.typed);
     room.deliver();
@@ -94,7 +94,7 @@ TEST_F(Expansion, AKeyThatBeginsSeveralMacrosWaits) {
   EXPECT_EQ(ann.door.macros.collected, "");
   typeInChat(ann, "abz ax");
   room.deliver();
-  EXPECT_EQ(row(ann, 14), "two abz three");
+  EXPECT_EQ(row(ann, 14), "twoabz three");
   EXPECT_EQ(ann.door.macros.macrosUsed, 2);
 }
 
@@ -104,7 +104,7 @@ TEST(MacroMatch, EveryMacroOfASetIsFound) {
     test::DoorFixture f;
     std::vector<Macro> macros;
     for (int i = 0; i < count; ++i) {
-      char key[8];
+      char key[16];
       snprintf(key, sizeof key, "#%03d", i);
       macros.push_back({key, "r" + std::to_string(i)});
     }

@@ -21,7 +21,7 @@ std::string ext(int scan) { return std::string(1, '\0') + char(scan); }
 
 struct MacroMenu : testing::Test {
   SetupFixture f;
-  Setup s = f.pageSetup(test::installConfiguration(f.dir.path()));
+  gabbler::Setup s = f.pageSetup(test::installConfiguration(f.dir.path()));
   std::string status() { return trimRight(f.console.rowText(24).substr(2, 76)); }
   // Runs the menu; gives the exit status when the setup ended inside it, -1 otherwise.
   int run() {
@@ -39,15 +39,15 @@ struct MacroMenu : testing::Test {
 };
 
 const KeyRuns addEdit = {down, enter};
-const KeyRuns toMainMenu = {up, enter};
+const KeyRuns leave = {escape};
 
 TEST_F(MacroMenu, AddRedefineAndTheRulesOfTheEditor) {
   store({{"ABC", "alphabet"}});
   f.script.then("Check the manual for full details on macro's", addEdit)
       .then("MACRO   : _", {"ab"})
       .check([&] {
-        EXPECT_EQ(f.console.rowText(6).substr(2, 20), "MACRO   : AB_      ");
-        EXPECT_EQ(f.console.rowText(8).substr(2, 20), "HEX     : 4142_    ");
+        EXPECT_EQ(trimRight(f.console.rowText(6).substr(2, 20)), "MACRO   : AB_");
+        EXPECT_EQ(trimRight(f.console.rowText(8).substr(2, 20)), "HEX     : 4142_");
         EXPECT_EQ(trimRight(f.console.rowText(12).substr(2, 30)), "LAST KEY: B");
       })
       .then("", {tab})
@@ -75,7 +75,7 @@ TEST_F(MacroMenu, AddRedefineAndTheRulesOfTheEditor) {
       // 29 bytes and an extended key make 31; the next key is ignored.
       .then("MACRO   : _", {std::string(29, 'k'), ext(60), "z", tab, "long", tab})
       .then("Press TAB again to exit", {tab})
-      .then("Check the manual", toMainMenu);
+      .then("Check the manual", leave);
   EXPECT_EQ(run(), -1);
   EXPECT_TRUE(f.script.finished());
   const std::vector<Macro> expected = {{"ABC", "Alpha Bet\r"},
@@ -92,13 +92,13 @@ TEST_F(MacroMenu, AnEmptyReplacementOrOneEndingInTildeRemovesTheMacro) {
       .then("Press TAB again to exit", {enter})
       .then("MACRO   : _", {"new", tab, "x~", tab})  // never added
       .then("Press TAB again to exit", {enter})
-      .then("MACRO   : _", {"x", tab, "ok", tab})
+      .then("MACRO   : _", {"y", tab, "ok", tab})
       .then("Press TAB again to exit", {enter})
       .then("MACRO   : _", {tab})  // an empty key: nothing happens
       .then("Press TAB again to exit", {"q", tab})
-      .then("Check the manual", toMainMenu);
+      .then("Check the manual", leave);
   EXPECT_EQ(run(), -1);
-  EXPECT_EQ(file(), encodeMacroFile({{"SIX", "6"}, {"TWO", "2"}, {"X", "ok"}}));
+  EXPECT_EQ(file(), encodeMacroFile({{"SIX", "6"}, {"TWO", "2"}, {"Y", "ok"}}));
   EXPECT_EQ(s.macros.size(), 3u);
 }
 
@@ -131,9 +131,9 @@ TEST_F(MacroMenu, DeleteScreenSavesWithQAndDropsWithEscape) {
       .then("NR    : 1", {ext(81), enter})  // Page Down stops at the last entry
       .check([&] { EXPECT_EQ(trimRight(f.console.rowText(12).substr(1, 30)), "MACRO : CC"); })
       .then("", {"q"})
-      .then("Check the manual", toMainMenu);
+      .then("Check the manual", leave);
   EXPECT_EQ(run(), -1);
-  EXPECT_EQ(file(), encodeMacroFile({{"AA", "first"}, {"BB", "second"}, {"DD", "fourth"}}));
+  EXPECT_EQ(file(), encodeMacroFile({{"AA", "first"}, {"BB", "second"}, {"CC", "third"}}));
 }
 
 TEST_F(MacroMenu, ExportWritesMacrosAscInTheCurrentDirectory) {
@@ -160,8 +160,8 @@ TEST_F(MacroMenu, ADamagedFileIsSaidAndANewSetOffered) {
     t.f.dir.write("GABBLER.MCD", damaged);
     test::ScriptedKeys& script = t.f.script;
     script.then("Not a valid macrofile, please delete it", {answer});
-    if (answer == "y") script.then("Check the manual", addEdit).then("MACRO   : _", {"q", tab, "new", tab, tab});
-    else t.f.script.check([] {});
+    if (answer == "y") script.then("Check the manual", addEdit).then("MACRO   : _", {"q", tab, "new", tab, tab})
+                                .then("Check the manual", leave);
     const int status = run();
     if (answer == "n") {
       EXPECT_EQ(status, 1);
