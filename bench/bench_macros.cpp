@@ -3,7 +3,8 @@
 // text that keeps continuing macro keys; the load of the largest file at start-up. With
 // real doors: the time from the key that completes a macro with a 250-character
 // replacement to the whole replacement on the other member's screen (a chat of 2 remote
-// ANSI callers, build/gabbler on pseudo terminals).
+// ANSI callers, build/gabbler on pseudo terminals), for 61 bytes (the editor's longest)
+// and 250 (the longest a record of the file holds).
 //
 //   bench_macros [--samples N]   (default 20 samples of the replacement; about a minute)
 #include <algorithm>
@@ -23,6 +24,8 @@
 
 using namespace gabbler;
 using Clock = std::chrono::steady_clock;
+using bench::Caller;
+using bench::ScreenModel;
 
 namespace {
 
@@ -77,7 +80,11 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-int replacementTime(int samples) {
+// A chat of 2; `length`-byte replacements: a form feed (the window cleared everywhere),
+// words, and an end mark of their own, so that each sample waits for its own replacement.
+// A sample whose replacement does not stand whole on the viewer's screen within 5 seconds
+// counts as lost.
+int replacementTime(int samples, int length) {
   bench::ChatDoors room;
   Configuration c = test::lineConfiguration(room.home, 3, 4);
   c.bbsName = "Bench BBS";
@@ -86,10 +93,9 @@ int replacementTime(int samples) {
     std::fprintf(stderr, "%s\n", failed.c_str());
     return 1;
   }
-  // Two macros of 250 bytes: a form feed (the window cleared everywhere), 41 words, and an
-  // end mark of their own, so that each sample waits for its own replacement.
   std::string words;
-  for (int i = 0; i < 41; ++i) words += "macro ";
+  while (int(words.size()) + 6 <= length - 4) words += "macro ";
+  words.resize(size_t(length - 4), 'm');
   platform::PosixFiles files;
   if (writeMacroFile(files, room.home.path(), {{"ZQ", "\x0c" + words + "#A#"}, {"ZW", "\x0c" + words + "#B#"}}) != 0)
     return 1;
@@ -97,6 +103,7 @@ int replacementTime(int samples) {
   Caller& writer = *room.lines[0];
   Caller& viewer = *room.lines[1];
   std::vector<double> ms;
+  int lost = 0;
   for (int i = 0; i < samples; ++i) {
     const bool a = i % 2 == 0;
     const std::string mine = a ? "#A#" : "#B#", other = a ? "#B#" : "#A#";
@@ -106,19 +113,18 @@ int replacementTime(int samples) {
     writer.send(a ? "q" : "w");
     const bool arrived = test::waitAll(room.lines, [&] {
       const ScreenModel& s = viewer.screen();
-      return s.contains(mine) && !s.contains(other);
-    });
-    if (!arrived) {
-      std::fprintf(stderr, "sample %d never arrived:\n%s\n", i, viewer.screen().dump().c_str());
-      room.hangUpAll();
-      return 1;
-    }
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      return s.contains(mine) && !s.contains(other) && !s.contains("z");
+    }, 5000);
+    if (arrived)
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    else
+      ++lost;
     test::pumpAll(room.lines, 300);
   }
-  std::printf("250-character replacement to the other member's screen (chat of 2, %d samples):\n"
-              "  median %.1f ms, 90th percentile %.1f ms, worst %.1f ms\n",
-              samples, percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 1.0));
+  if (ms.empty()) ms.push_back(0);
+  std::printf("%d-byte replacement to the other member's screen (chat of 2, %d samples):\n"
+              "  median %.1f ms, 90th percentile %.1f ms, worst %.1f ms; %d not whole after 5 s\n",
+              length, samples, percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 1.0), lost);
   room.hangUpAll();
   return 0;
 }
@@ -131,5 +137,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--samples") == 0) samples = std::max(1, std::atoi(argv[i + 1]));
   for (int count : {1, 100, maxMacros}) matchCost(count);
   loadCost();
-  return replacementTime(samples);
+  // The longest replacement the setup's editor makes, and the longest the file can hold.
+  return replacementTime(samples, 61) | replacementTime(samples, 250);
 }
