@@ -77,7 +77,10 @@ TEST(MacrosEndToEnd, TheSetupMakesTheFileAndTheDoorExpandsIt) {
   ASSERT_TRUE(c.start(o)) << c.error();
 
   ASSERT_TRUE(choose(c, macroItemRow));
-  ASSERT_TRUE(waitShown(c, macroMenuTitle));
+  // The macro menu drawn whole: its title and its first item highlighted.
+  ASSERT_TRUE(c.waitUntil(
+      [](const ScreenModel& s) { return s.contains(macroMenuTitle) && selectedRow(s) == toggleRow; }, waitMs))
+      << c.screen().dump();
   ASSERT_TRUE(choose(c, toggleRow));
   ASSERT_TRUE(waitShown(c, "Macros (Enabled)"));
   // Add three, with a function key in one of them.
@@ -124,9 +127,13 @@ TEST(MacrosEndToEnd, TheSetupMakesTheFileAndTheDoorExpandsIt) {
 
   // Export into the setup's current directory.
   ASSERT_TRUE(choose(c, exportRow));
-  ASSERT_TRUE(c.waitUntil([&](const ScreenModel&) { return work.exists("MACROS.ASC"); }, waitMs));
+  // The export draws nothing new on the screen: look for the file while reading the line.
+  ASSERT_TRUE(test::waitAll({&c}, [&] { return work.exists("MACROS.ASC"); }, waitMs));
   ASSERT_TRUE(choose(c, backRow));
-  ASSERT_TRUE(waitShown(c, " Gabbler Setup "));
+  // The main menu drawn whole, its macro item still highlighted.
+  ASSERT_TRUE(c.waitUntil(
+      [](const ScreenModel& s) { return s.contains(" Gabbler Setup ") && selectedRow(s) == macroItemRow; }, waitMs))
+      << c.screen().dump();
   ASSERT_TRUE(choose(c, quitRow));
   EXPECT_EQ(c.waitExit(60000), 0) << c.screen().dump();
   EXPECT_EQ(work.read("MACROS.ASC"), "BRB" + std::string(32, ' ') + "be[SPC]right[SPC]back\r\n" + "HI" +
