@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/configuration.hpp"
+#include "common/macro_file.hpp"
 #include "setup/setup.hpp"
 
 namespace gabbler {
@@ -37,6 +39,8 @@ struct Setup {
   std::mt19937 random;
   std::string menuNotice;  // one-line notice the main menu shows once instead of the help
   SetupScreen screen;
+  std::vector<Macro> macros;  // the macro table, read on the first visit to the macro menu
+  bool macrosRead = false;
 };
 
 // Thrown to end the setup at any point; runSetup turns it into the exit status.

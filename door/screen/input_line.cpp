@@ -59,6 +59,9 @@ std::string readLine(Door& door, const std::string& prompt, int maxLength, int z
   InputState& in = door.input;
   TerminalState& t = door.terminal;
   std::string answer;
+  // Keys typed before the field opened cannot be taken back inside it; the keys typed into
+  // it are collected as anywhere else, so a macro of several keys works here too.
+  door.macros.collected.clear();
   in.lineInputActive = true;
   in.lineRow = int16_t(row);
   in.lineMaxLength = int16_t(std::max(maxLength, 0));
@@ -105,6 +108,7 @@ std::string readLine(Door& door, const std::string& prompt, int maxLength, int z
   setColour(door, colour::normalCyan);
   setColour(door, 3);
   in.lineInputActive = false;
+  door.macros.collected.clear();
   localCursorOff(door);
   return answer;
 }

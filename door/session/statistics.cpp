@@ -35,7 +35,7 @@ SessionFigures sessionFigures(Door& door) {
   f.downloadKb = door.transfer.sessionKb;
   f.downloadFiles = door.transfer.sessionFiles;
   f.sysopPages = door.paging.pagesStatistic;
-  f.macros = door.macros.macrosExpanded;
+  f.macros = door.macros.macrosUsed;
   return f;
 }
 

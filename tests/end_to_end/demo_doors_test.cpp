@@ -53,6 +53,9 @@ TEST(DemoDoors, ASecondDoorTakesTheNextLineAndJoinsTheFirst) {
   guest->type("hello sysop");
   ASSERT_TRUE(test::shows(*sysop, "hello sysop"));
   ASSERT_TRUE(test::shows(*sysop, "GUEST LINE1"));
+  // The demo's example macros are on.
+  guest->type(" brb");
+  ASSERT_TRUE(test::shows(*sysop, "hello sysop be right back"));
   const std::string log = home.read("GABBLER.LOG");
   EXPECT_NE(log.find("The Sysop entered Gabbler"), std::string::npos) << log;
   EXPECT_NE(log.find("GUEST LINE1 entered Gabbler"), std::string::npos) << log;

@@ -92,7 +92,7 @@ TEST(DoorStatistics, NoFileAndASessionInMarchMakeThreeRecords) {
   f.door.transfer.sessionKb = 300;
   f.door.transfer.sessionFiles = 4;
   f.door.paging.pagesStatistic = 1;
-  f.door.macros.macrosExpanded = 7;
+  f.door.macros.macrosUsed = 7;
   f.clock.advanceSeconds(61);
   updateStatistics(f.door);
   const std::string bytes = f.file();

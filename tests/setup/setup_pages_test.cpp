@@ -106,7 +106,7 @@ TEST(SetupPages, CursorUpOnTheFirstItemSelectsQuitAndDownWrapsBack) {
   EXPECT_TRUE(f.script.finished());
 }
 
-TEST(SetupPages, MenuShowsStatusesAndNoticesForWhatIsNotBuilt) {
+TEST(SetupPages, MenuShowsStatusesAndOpensTheMacroMenu) {
   SetupFixture f;
   installed(f, [](Configuration& c) { c.pagingAllowed = 1; });
   f.script.then("Gabbler Setup", downs(6))
@@ -116,9 +116,10 @@ TEST(SetupPages, MenuShowsStatusesAndNoticesForWhatIsNotBuilt) {
       })
       .then("", {enter})
       .check([&] {
-        EXPECT_EQ(trimRight(f.console.rowText(24).substr(2, 76)), "The macro editor is not available yet");
+        EXPECT_TRUE(test::screenShows(f.console, "Check the manual for full details on macro's"));
+        EXPECT_EQ(trimRight(f.console.rowText(24).substr(2, 76)), "Enable/Disable macrochecking in Gabbler");
       })
-      .then("Gabbler Setup", {escape});
+      .then("Check the manual", {escape});
   EXPECT_EQ(f.run(), 0);
   EXPECT_TRUE(f.script.finished());
 }

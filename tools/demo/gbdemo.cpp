@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "common/configuration.hpp"
+#include "common/macro_file.hpp"
+#include "platform/console.hpp"
 #include "platform/posix_files.hpp"
 #include "tools/demo/chat_info_text.hpp"
 #include "tools/demo/page_tune.hpp"
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
   c.maxChatters = 8;
   c.multiColor = 1;
   c.tagFileDir = "";
+  c.macrosEnabled = 1;
   files.makeDirectory(c.tempDir);
   int err = writeConfiguration(files, home, c);
   if (err) {
@@ -43,6 +46,22 @@ int main(int argc, char** argv) {
       files.write(h, 0, text.data(), text.size());
       files.close(h);
     }
+  }
+  // A few example macros, written as the setup writes them, unless the sysop has his own.
+  if (!files.fileExists(home + macroFileName)) {
+    const std::string f1 = std::string(1, '\0') + char(platform::scan::f1);
+    const std::string f2 = std::string(1, '\0') + char(platform::scan::f1 + 1);
+    const std::vector<Macro> examples = {{f1, "Hello everybody!\r"},
+                                         {f2, "Bye for now, see you next time!\r"},
+                                         {"BRB", "be right back"},
+                                         {"BTW", "by the way"},
+                                         {"IMHO", "in my humble opinion"}};
+    err = writeMacroFile(files, home, examples);
+    if (err) {
+      std::fprintf(stderr, "gbdemo: unable to write %s%s (error %d)\n", home.c_str(), macroFileName.c_str(), err);
+      return 1;
+    }
+    std::printf("Example macros written to %s%s\n", home.c_str(), macroFileName.c_str());
   }
   return 0;
 }
