@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"overlong_dropped", "\xc0\xafz", true, "z", KeyFront::ready},
         KeyCase{"surrogate_dropped", "\xed\xa0\x80z", true, "z", KeyFront::ready},
         KeyCase{"broken_sequence_dropped", "\xe2" "a", true, "a", KeyFront::ready},
-        KeyCase{"all_invalid", "\xff\xfe", true, "", KeyFront::ready}));
+        KeyCase{"all_invalid", "\xff\xfe", true, "", KeyFront::ready}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace gabbler

@@ -49,7 +49,9 @@ TEST_P(Door32Table, AcceptsOrNamesTheLine) {
   std::string error;
   const auto d = parseDoor32Sys(GetParam().bytes, error);
   EXPECT_EQ(bool(d), GetParam().ok) << error;
-  if (!GetParam().ok) EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
+  if (!GetParam().ok) {
+    EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
+  }
 }
 
 std::string withLine(size_t n, const std::string& value) {
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         Door32Case{"emulation_5", withLine(10, "5"), false, "line 10"},
         Door32Case{"node_255", withLine(11, "255"), false, "line 11"},
         Door32Case{"no_name_at_all", file({"2", "5", "1", "B", "1", "", "", "1", "1", "1", "1"}), false, "no name"},
-        Door32Case{"megabyte_line", withLine(6, std::string(1 << 20, 'x')), false, "too"}));
+        Door32Case{"megabyte_line", withLine(6, std::string(1 << 20, 'x')), false, "too"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Door32Sys, ControlCharactersInNamesBecomeBlanks) {
   std::string error;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -139,8 +140,11 @@ TEST(LinuxBbs, DoorOnASocketHandleInheritedFromItsParent) {
   for (int i = 0; i < 300 && waitpid(door, &status, WNOHANG) == 0; ++i) caller.pump(100);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+    log += entry.path().filename().string() + " ";
   EXPECT_NE(home.read("GABBLER.LOG").find("Carl Berg entered Gabbler"), std::string::npos)
-      << home.read("GABBLER.LOG");
+      << home.read("GABBLER.LOG") << log;
 }
 
 TEST(LinuxBbs, BrokenDoor32SysStopsTheDoorWithItsLine) {

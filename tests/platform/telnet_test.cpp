@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         TelnetCase{"unterminated_subnegotiation", b({'a', IAC, SB, 31, 'h', 'e', 'l', 'l', 'o'}), "a", ""},
         TelnetCase{"iac_at_the_end", b({'a', IAC}), "a", ""},
         TelnetCase{"verb_at_the_end", b({'a', IAC, DO}), "a", ""},
-        TelnetCase{"high_bytes_pass", b({0xC3, 0xA9, 0x80}), b({0xC3, 0xA9, 0x80}), ""}));
+        TelnetCase{"high_bytes_pass", b({0xC3, 0xA9, 0x80}), b({0xC3, 0xA9, 0x80}), ""}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Telnet, WindowSizeIsReadAsSent) {
   const struct {

@@ -128,7 +128,11 @@ void hangUpDoor(pid_t door, int wait) {
     if (kill(door, signal) != 0) return;
     std::printf("gbserve: door %d sent %s\n", int(door), strsignal(signal));
     std::fflush(stdout);
-    if (waitFor(door, signal == SIGKILL ? 10 : wait)) return;
+    if (waitFor(door, signal == SIGKILL ? 10 : wait)) {
+      std::printf("gbserve: door %d ended\n", int(door));
+      std::fflush(stdout);
+      return;
+    }
   }
 }
 
