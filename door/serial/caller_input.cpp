@@ -12,24 +12,25 @@ constexpr unsigned char frameStart = 3;
 
 }  // namespace
 
-// Enough for the longest key sequence and a UTF-8 character behind it.
-constexpr size_t keyLookahead = 16;
-
 std::string readCallerKey(Door& door) {
   std::string& kept = door.serial.keyBuffer;
-  bufferArrivedInput(door, keyLookahead);
+  const bool utf8 = door.serial.utf8 && !avatarMode(door.terminal);
+  // Only the bytes the front key needs: whatever follows stays on the line.
+  for (size_t need = bytesToDecide(kept, utf8); kept.size() < need;
+       need = bytesToDecide(kept, utf8)) {
+    const size_t before = kept.size();
+    bufferArrivedInput(door, need);
+    if (kept.size() == before) break;
+  }
   if (kept.empty()) return {};
   if (static_cast<unsigned char>(kept[0]) == frameStart) {
     kept.erase(0, 1);
     receiveFrame(door);
     return {};
   }
-  const bool utf8 = door.serial.utf8 && !avatarMode(door.terminal);
-  if (normalizeKeyFront(kept, utf8) == KeyFront::needMore) {
-    // The rest of a character is on its way; a byte that cannot continue it drops it.
-    bufferArrivedInput(door, keyLookahead);
-    if (normalizeKeyFront(kept, utf8) == KeyFront::needMore) return {};
-  }
+  // A UTF-8 character whose rest is still on its way waits for it; a byte that cannot
+  // continue it drops it.
+  if (normalizeKeyFront(kept, utf8) == KeyFront::needMore) return {};
   return readChar(door);
 }
 

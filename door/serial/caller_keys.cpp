@@ -87,6 +87,22 @@ std::string cp437ToUtf8Text(std::string_view text) {
   return out;
 }
 
+size_t bytesToDecide(std::string_view pending, bool utf8) {
+  if (pending.empty()) return 1;
+  const auto c = static_cast<unsigned char>(pending[0]);
+  if (pending[0] == esc) {
+    if (pending.size() < 2) return 2;
+    if (pending[1] != 'O' && pending[1] != '[') return 2;
+    if (pending.size() < 3) return 3;
+    return pending[1] == '[' && pending[2] >= '0' && pending[2] <= '9' ? 4 : 3;
+  }
+  if (utf8 && c >= 128) {
+    const size_t length = sequenceLength(c);
+    return length ? length : 1;
+  }
+  return 1;
+}
+
 KeyFront normalizeKeyFront(std::string& pending, bool utf8) {
   while (!pending.empty()) {
     const auto c = static_cast<unsigned char>(pending[0]);

@@ -17,6 +17,11 @@ enum class KeyFront { ready, needMore };
 // Escape sequences are rewritten only when whole in `pending`: a lone ESC is a key.
 KeyFront normalizeKeyFront(std::string& pending, bool utf8);
 
+// How many bytes the front of `pending` needs before normalizeKeyFront can decide on it:
+// more than pending holds while an escape sequence or a UTF-8 character may go on. The key
+// reader takes no byte from the line beyond these.
+size_t bytesToDecide(std::string_view pending, bool utf8);
+
 // Code page 437 text for a UTF-8 terminal: bytes 127 to 255 as their characters, control
 // codes (ESC, CR, LF, the ANSI sequences) as they are.
 std::string cp437ToUtf8Text(std::string_view text);

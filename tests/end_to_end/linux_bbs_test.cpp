@@ -140,11 +140,11 @@ TEST(LinuxBbs, DoorOnASocketHandleInheritedFromItsParent) {
   for (int i = 0; i < 300 && waitpid(door, &status, WNOHANG) == 0; ++i) caller.pump(100);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The log lies where the configuration says (a relative name: the node directory).
   std::string log;
-  for (const auto& entry : std::filesystem::directory_iterator(home.path()))
-    log += entry.path().filename().string() + " ";
-  EXPECT_NE(home.read("GABBLER.LOG").find("Carl Berg entered Gabbler"), std::string::npos)
-      << home.read("GABBLER.LOG") << log;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+    if (entry.path().extension() == ".LOG") log += home.read(entry.path().string().substr(home.path().size()));
+  EXPECT_NE(log.find("Carl Berg entered Gabbler"), std::string::npos) << log;
 }
 
 TEST(LinuxBbs, BrokenDoor32SysStopsTheDoorWithItsLine) {
