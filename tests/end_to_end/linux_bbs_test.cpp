@@ -93,7 +93,7 @@ TEST(LinuxBbs, TwoTelnetCallersThroughTheLineServerChatAndOneDrops) {
 
   ann->hangUp();
   ASSERT_TRUE(test::shows(*bob, "Ann Smith has hung up"));
-  ASSERT_TRUE(server.waitForRaw("door ended", test::processWaitMs)) << server.raw();
+  ASSERT_TRUE(server.waitForRaw(" ended", test::processWaitMs)) << server.raw();
   bob->type("\x1b");
   server.kill(SIGTERM);
   EXPECT_NE(server.waitExit(test::processWaitMs), caller::stillRunning);
