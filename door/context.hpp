@@ -59,6 +59,9 @@ struct DoorPlatform {
   std::function<std::unique_ptr<platform::Line>(const std::string& path,
                                                 platform::DeviceError& error)>
       openSerialDevice = platform::openSerialDevice;
+  // A socket handed over by number, or one the door opens to a local port.
+  std::function<std::unique_ptr<platform::Line>(int handle, int port, std::string& error)>
+      openSocketLine = platform::openSocketLine;
   // True once a hang-up or shutdown signal arrived.
   bool (*lineSignalReceived)() = platform::lineSignalReceived;
 };

@@ -28,6 +28,10 @@ class Line {
   // Gives the line back as it was found (terminal settings). Without it the settings the
   // door made stay ("left hot").
   virtual void release() {}
+  // The caller's window as his terminal reported it (telnet NAWS); false when unknown.
+  virtual bool windowSize(int& /*columns*/, int& /*rows*/) { return false; }
+  // True while the line has asked for the window size and no answer came yet.
+  virtual bool awaitingWindowSize() { return false; }
 };
 
 // No line at all (local mode): carrier always present, nothing arrives, nothing is sent.

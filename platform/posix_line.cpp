@@ -9,7 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cerrno>
+#include <cstring>
 
 namespace gabbler::platform {
 
@@ -48,7 +52,9 @@ void setModemLine(int fd, int bit, bool on) {
 class PosixLine : public Line {
  public:
   // Connection: the descriptors belong to the BBS. Device: the line owns `input`.
-  PosixLine(int input, int output, bool device) : in_(input), out_(output), device_(device) {
+  // `owned`: a connection the door opened itself, closed with the line.
+  PosixLine(int input, int output, bool device, bool owned = false)
+      : in_(input), out_(output), device_(device), owned_(owned) {
     inKind_ = kindOf(in_);
     outKind_ = in_ == out_ ? inKind_ : kindOf(out_);
     savedInFlags_ = fcntl(in_, F_GETFL);
@@ -73,6 +79,10 @@ class PosixLine : public Line {
   ~PosixLine() override {
     if (device_) {
       release();
+      close(in_);
+      return;
+    }
+    if (owned_) {
       close(in_);
       return;
     }
@@ -183,6 +193,7 @@ class PosixLine : public Line {
  private:
   int in_, out_;
   bool device_;
+  bool owned_ = false;
   Kind inKind_ = Kind::none, outKind_ = Kind::none;
   int savedInFlags_ = -1, savedOutFlags_ = -1;
   int terminal_ = -1;
@@ -198,6 +209,27 @@ class PosixLine : public Line {
 std::unique_ptr<Line> openConnectionLine(int input, int output) {
   if (kindOf(input) == Kind::none || kindOf(output) == Kind::none) return nullptr;
   return std::make_unique<PosixLine>(input, output, false);
+}
+
+std::unique_ptr<Line> openSocketLine(int handle, int port, std::string& error) {
+  if (port > 0) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      error = "Unable to connect to 127.0.0.1:" + std::to_string(port) + " (" + strerror(errno) + ")";
+      if (fd >= 0) close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixLine>(fd, fd, false, true);
+  }
+  if (kindOf(handle) != Kind::socket) {
+    error = "Handle " + std::to_string(handle) + " is not an open socket";
+    return nullptr;
+  }
+  return std::make_unique<PosixLine>(handle, handle, false);
 }
 
 std::unique_ptr<Line> openSerialDevice(const std::string& path, DeviceError& error) {

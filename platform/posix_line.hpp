@@ -20,6 +20,12 @@ namespace gabbler::platform {
 // DTR dropped) and from then on the line reports no carrier.
 std::unique_ptr<Line> openConnectionLine(int input, int output);
 
+// A socket connection the door was handed by number (`handle` >= 0), or one it opens to
+// 127.0.0.1:`port` (port > 0, preferred). Null with `error` set when the handle is not an
+// open socket or the connection cannot be made. The line shuts the socket down on
+// setDtr(false); a socket the door opened is closed with the line.
+std::unique_ptr<Line> openSocketLine(int handle, int port, std::string& error);
+
 enum class DeviceError { none, notADevice, noAccess };
 
 // A serial device by path (the GABBLER_COM<n> port). Opened non-blocking, switched to raw

@@ -26,6 +26,7 @@ bool carrierPresent(Door& door) {
 
 bool inputAvailable(Door& door) {
   if (door.session.localMode) return false;
+  if (!door.serial.keyBuffer.empty()) return true;
   if (door.serial.uartActive) {
     serviceUart(door);
     return door.serial.rx.count != 0;
@@ -35,6 +36,11 @@ bool inputAvailable(Door& door) {
 
 std::string readChar(Door& door) {
   if (door.session.localMode) return {};
+  if (std::string& kept = door.serial.keyBuffer; !kept.empty()) {
+    std::string byte(1, kept[0]);
+    kept.erase(0, 1);
+    return byte;
+  }
   if (door.serial.uartActive) {
     serviceUart(door);
     return uartReadByte(door);
@@ -53,8 +59,23 @@ bool outputPending(Door& door) {
   return !door.os.line->outputEmpty();
 }
 
+void bufferArrivedInput(Door& door, size_t upTo) {
+  std::string& kept = door.serial.keyBuffer;
+  if (door.session.localMode || kept.size() >= upTo) return;
+  if (door.serial.uartActive) {
+    serviceUart(door);
+    while (door.serial.rx.count > 0 && kept.size() < upTo) kept += uartReadByte(door);
+    return;
+  }
+  char scratch[256];
+  const size_t want = upTo - kept.size();
+  const size_t n = door.os.line->read(scratch, want < sizeof scratch ? want : sizeof scratch);
+  kept.append(scratch, n);
+}
+
 void purgeInput(Door& door) {
   if (door.session.localMode) return;
+  door.serial.keyBuffer.clear();
   if (door.serial.uartActive) purgeRing(door.serial.rx);
   door.os.line->purgeInput();
 }
@@ -68,6 +89,11 @@ void purgeOutput(Door& door) {
 void readBlock(Door& door, size_t wanted, std::string& buffer) {
   buffer.clear();
   if (door.session.localMode || wanted == 0) return;
+  // Bytes already taken from the line for the key reader come first.
+  std::string& kept = door.serial.keyBuffer;
+  buffer = kept.substr(0, wanted);
+  kept.erase(0, buffer.size());
+  if (buffer.size() >= wanted) return;
   int32_t start = door.os.clock->ticks();
   while (true) {
     if (door.serial.uartActive) {

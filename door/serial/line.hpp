@@ -25,6 +25,9 @@ bool carrierPresent(Door& door);
 bool inputAvailable(Door& door);
 // One raw byte, or "" when none waits; never waits. Keys are read with readCallerKey.
 std::string readChar(Door& door);
+// Takes what has arrived (at most until `upTo` bytes are kept) into SerialState::keyBuffer,
+// where readChar and readBlock find it first: the key reader looks at whole sequences.
+void bufferArrivedInput(Door& door, size_t upTo);
 bool outputPending(Door& door);    // output still waits to leave (paces transfer frames)
 void purgeInput(Door& door);
 void purgeOutput(Door& door);

@@ -2,6 +2,8 @@
 #include "door/serial/output.hpp"
 
 #include "common/ticks.hpp"
+#include "door/screen/terminal_state.hpp"
+#include "door/serial/caller_keys.hpp"
 #include "door/serial/line.hpp"
 #include "door/serial/uart.hpp"
 #include "door/session/idle.hpp"
@@ -57,7 +59,12 @@ void finishBlock(Door& door) {
 void sendString(Door& door, const std::string& text) {
   if (door.session.localMode || text.empty()) return;
   finishBlock(door);
-  sendBytes(door, text);
+  // A UTF-8 caller gets the characters, not the code page's bytes; Avatar terminals are
+  // code page 437 by nature.
+  if (door.serial.utf8 && !avatarMode(door.terminal))
+    sendBytes(door, cp437ToUtf8Text(text));
+  else
+    sendBytes(door, text);
 }
 
 void sendLine(Door& door, const std::string& text) { sendString(door, text + "\r\n"); }

@@ -33,6 +33,15 @@ struct SerialState {
   // pseudo terminal or a socket).
   int connectionInput = 0;
   int connectionOutput = 1;
+  // A socket the BBS handed over by number (DOOR32.SYS line 2, " SOCKET=<n>"), -1 = none;
+  // DOOR32.SYS says which kind of connection it is (-1 = no DOOR32.SYS).
+  int socketHandle = -1;
+  int door32CommType = -1;
+  int connectPort = 0;         // " CONNECT=<port>": the door connects to 127.0.0.1:<port>
+  bool telnetOff = false;      // " NOTELNET": the socket carries a clean stream
+  bool telnet = false;         // the line speaks telnet
+  bool utf8 = false;           // the caller's terminal shows UTF-8, not code page 437
+  std::string keyBuffer;       // bytes read from the line, not yet taken as keys
 
   bool sendWaiting = false;  // sendString waits for room: the idle step also wakes for it
   // The part of a transfer block the line has not taken yet; it leaves before any other

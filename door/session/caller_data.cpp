@@ -4,6 +4,7 @@
 
 #include "common/text.hpp"
 #include "door/download/limits.hpp"
+#include "door/session/caller_data_linux.hpp"
 #include "door/session/local_console.hpp"
 #include "door/session/log.hpp"
 #include "door/session/numbers.hpp"
@@ -45,6 +46,12 @@ void terminalFromNumber(SessionState& s, const std::string& line) {
   if (mode == 1 || mode == 2) s.terminalMode = TerminalMode(mode);
 }
 
+// DORINFO1.DEF line 10 as today's packages write it: 1 and 2 are both ANSI (2 = colour).
+void terminalFromDorinfoAnsi(SessionState& s, const std::string& line) {
+  const int64_t mode = numberPrefix(line);
+  if (mode == 1 || mode == 2) s.terminalMode = TerminalMode::ansi;
+}
+
 
 void readGabblerDef(SessionState& s, const std::vector<std::string>& lines,
                     std::optional<std::string>& nameText) {
@@ -83,11 +90,23 @@ void readDorinfo(SessionState& s, const std::vector<std::string>& lines) {
   if (lines.size() >= 5) speedBeforeBlank(s, line(5));
   if (lines.size() >= 7) s.firstName = printableText(line(7));
   if (lines.size() >= 8) s.lastName = printableText(line(8));
+  // Packages that keep one user name write it as first and as last name: it is one name.
+  if (!s.firstName.empty() && upper(s.firstName) == upper(s.lastName)) {
+    const std::string name = s.firstName;
+    const size_t blank = name.find(' ');
+    s.firstName = name.substr(0, blank);
+    s.lastName = blank == std::string::npos ? "" : trim(name.substr(blank + 1));
+  }
   if (lines.size() >= 9) s.city = printableText(line(9));
-  if (lines.size() >= 10) terminalFromNumber(s, line(10));
+  if (lines.size() >= 10) {
+    if (s.dorinfoTwoIsAnsi)
+      terminalFromDorinfoAnsi(s, line(10));
+    else
+      terminalFromNumber(s, line(10));
+  }
   if (lines.size() >= 11) s.securityLevel = number32(line(11));
   if (lines.size() >= 12) s.timeLeft = minutesToSeconds(line(12));
-  s.fullName = s.firstName + " " + s.lastName;
+  s.fullName = s.lastName.empty() ? s.firstName : s.firstName + " " + s.lastName;
 }
 
 void readDoorSys(SessionState& s, const std::vector<std::string>& lines,
@@ -100,23 +119,48 @@ void readDoorSys(SessionState& s, const std::vector<std::string>& lines,
   if (lines.size() >= 5) terminalFromNumber(s, line(5));
 }
 
+void readDoor32File(Door& door, const std::string& path, std::optional<std::string>& nameText) {
+  if (door.os.files->fileSize(path) > int64_t(door32MaxFile))
+    fatalError(door, path + " is too large for a DOOR32.SYS");
+  std::string content;
+  if (readWholeFile(*door.os.files, path, content) != 0)
+    fatalError(door, "Unable to read " + path);
+  std::string error;
+  const std::optional<Door32Sys> parsed = parseDoor32Sys(content, error);
+  if (!parsed) fatalError(door, error);
+  applyDoor32Sys(door, *parsed, nameText);
+}
+
 }  // namespace
 
 bool readDropFile(Door& door, std::optional<std::string>& nameText) {
   SessionState& s = door.session;
-  enum Kind { gabbler, dorinfo, doorSys };
-  const struct {
+  enum Kind { gabbler, dorinfo, doorSys, door32 };
+  struct Source {
     Kind kind;
-    const std::string& path;
+    const std::string* path;
     size_t lines;
-  } sources[] = {{gabbler, s.dropFileGabbler, 22}, {dorinfo, s.dropFileDorinfo, 12}, {doorSys, s.dropFileDoorSys, 5}};
+  };
+  // DOOR32.SYS comes first when the sysop chose it ("/9"); otherwise it is read when it is
+  // the only drop file there.
+  const Source door32Source{door32, &s.dropFileDoor32, 0};
+  std::vector<Source> sources = {{gabbler, &s.dropFileGabbler, 22},
+                                 {dorinfo, &s.dropFileDorinfo, 12},
+                                 {doorSys, &s.dropFileDoorSys, 52}};
+  sources.insert(s.door32Chosen ? sources.begin() : sources.end(), door32Source);
   for (const auto& source : sources) {
-    const std::string path = door.os.files->resolve(source.path);
+    const std::string path = door.os.files->resolve(*source.path);
     if (door.os.files->fileSize(path) <= 0) continue;
     s.callerDataFound = true;
     printBulletLine(door, "Reading " + path);
+    if (source.kind == door32) {
+      readDoor32File(door, path, nameText);
+      if (s.commSpeed > 0) door.os.files->remove(path);
+      return true;
+    }
     const std::vector<std::string> lines = dropFileLines(door, path, source.lines);
     switch (source.kind) {
+      case door32: break;
       case gabbler:
         readGabblerDef(s, lines, nameText);
         if (nameText) s.fullName = *nameText;
@@ -125,6 +169,10 @@ bool readDropFile(Door& door, std::optional<std::string>& nameText) {
         readDorinfo(s, lines);
         break;
       case doorSys:
+        if (isStandardDoorSys(lines)) {
+          readStandardDoorSys(s, lines, nameText);
+          break;
+        }
         readDoorSys(s, lines, nameText);
         if (nameText) s.fullName = *nameText;
         break;
@@ -164,6 +212,8 @@ void readCallerData(Door& door) {
   else if (!readDropFile(door, nameText))
     printBulletLine(door, "No Userdatafile (gabbler1.def, dorinfo1.def...) found");
   deriveName(door, nameText);
+  // The sysop's "/G" with GFORCE: the terminal he knows his callers have.
+  if (s.terminalForced && s.terminalSwitch >= 0) s.terminalMode = TerminalMode(s.terminalSwitch);
 
   // The sysop at his own console, with nothing to tell who he is. Without his word for it
   // the door may be a BBS's caller on a misread drop file: no sysop level for him.

@@ -5,6 +5,7 @@
 #include "common/text.hpp"
 #include "door/session/log.hpp"
 #include "door/session/numbers.hpp"
+#include "platform/environment.hpp"
 
 namespace gabbler {
 
@@ -42,7 +43,10 @@ void applySwitch(Door& door, const std::string& name, const std::string& argumen
   } else if (name == "/G") {
     // Only the modes a caller's terminal can have; anything else leaves the mode alone.
     const int64_t mode = numberPrefix(argument);
-    if (mode >= 0 && mode <= 2) s.terminalMode = TerminalMode(mode);
+    if (mode >= 0 && mode <= 2) {
+      s.terminalMode = TerminalMode(mode);
+      s.terminalSwitch = int(mode);
+    }
   } else if (name == "/Y") {
     s.sysopChatStart = true;
   } else if (name == "/O") {
@@ -58,6 +62,8 @@ void applySwitch(Door& door, const std::string& name, const std::string& argumen
     path(s.dropFileDorinfo, unused);
   } else if (name == "/3") {
     path(s.dropFileDoorSys, unused);
+  } else if (name == "/9") {
+    path(s.dropFileDoor32, s.door32Chosen);
   } else if (name == "/4") {
     path(s.spyListFile, s.spyListGiven);
   } else if (name == "/5") {
@@ -90,6 +96,32 @@ void applySwitch(Door& door, const std::string& name, const std::string& argumen
   }
 }
 
+// The words of a Linux BBS's connection and terminal, found like FHOT in any case.
+void parseLinuxWords(Door& door, const std::string& text) {
+  auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
+  auto value = [&](const char* word) -> int64_t {
+    const size_t at = text.find(word);
+    if (at == std::string::npos) return -1;
+    const size_t start = at + std::string(word).size();
+    const size_t end = text.find(' ', start);
+    const std::string digits = text.substr(start, end == std::string::npos ? end : end - start);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return numberPrefix(digits.substr(0, 10));
+  };
+  SerialState& serial = door.serial;
+  if (const int64_t handle = value(" SOCKET="); handle >= 0 && handle <= 65535)
+    serial.socketHandle = int(handle);
+  if (const int64_t port = value(" CONNECT="); port > 0 && port <= 65535)
+    serial.connectPort = int(port);
+  serial.telnetOff = has(" NOTELNET");
+  serial.telnet = has(" TELNET") && !serial.telnetOff;  // a telnet stream on standard input
+  // The caller's terminal, as the BBS knows it; never the door's own locale, which is the
+  // sysop's machine.
+  serial.utf8 = door.os.environment->get("GABBLER_UTF8").value_or("") == "1" || has(" UTF8");
+  door.session.dorinfoTwoIsAnsi = has(" DORINFO2ANSI");
+  door.session.terminalForced = has(" GFORCE");
+}
+
 }  // namespace
 
 void parseCommandLine(Door& door, const std::string& commandTail) {
@@ -101,6 +133,7 @@ void parseCommandLine(Door& door, const std::string& commandTail) {
   s.sendXon = text.find(" SXON") != std::string::npos;
   s.receiveXon = text.find(" RXON") != std::string::npos;
   s.ctsRts = text.find(" CTS") != std::string::npos;
+  parseLinuxWords(door, text);
 
   size_t pos = 0;
   while (true) {
@@ -112,7 +145,7 @@ void parseCommandLine(Door& door, const std::string& commandTail) {
     const size_t argumentStart = std::min(slash + 2, end);
     const std::string argument = trim(text.substr(argumentStart, end - argumentStart));
     const std::string given = trim(original.substr(argumentStart, end - argumentStart));
-    const bool keepsCase = name.size() == 2 && name[1] >= '1' && name[1] <= '8';
+    const bool keepsCase = name.size() == 2 && name[1] >= '1' && name[1] <= '9';
     applySwitch(door, name, argument, keepsCase ? given : argument);
     pos = end;
   }

@@ -59,6 +59,11 @@ struct SessionState {
   std::string dropFileGabbler = "GABBLER1.DEF";
   std::string dropFileDorinfo = "DORINFO1.DEF";
   std::string dropFileDoorSys = "DOOR.SYS";
+  std::string dropFileDoor32 = "DOOR32.SYS";
+  bool door32Chosen = false;        // "/9": DOOR32.SYS before the other drop files
+  bool dorinfoTwoIsAnsi = false;    // " DORINFO2ANSI": DORINFO1.DEF line 10 = 2 is ANSI colour
+  int terminalSwitch = -1;          // "/G" as given, -1 = none
+  bool terminalForced = false;      // " GFORCE": "/G" wins over the caller data
   std::string spyListFile = "GBSPY.CTL";
   std::string noPageFile = "GBNOPAGE.CTL";
   std::string page24File = "GB24PAGE.CTL";

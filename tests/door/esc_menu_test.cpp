@@ -87,7 +87,9 @@ TEST_P(EscMenuKeys, ActAndCloseByTheTable) {
   InChat f;
   const size_t from = f.mark();
   EXPECT_EQ(f.menu(c.keys), c.leaves);
-  EXPECT_EQ(f.recording.input, "Z");  // nothing read past the key that closed the menu
+  // Nothing taken past the key that closed the menu: a byte the key reader looked at to
+  // tell a lone ESC from a cursor key is still held for the next key.
+  EXPECT_EQ(f.door.serial.keyBuffer + f.recording.input, "Z");
   const std::string sent = f.sentSince(from);
   if (c.message.empty()) {
     EXPECT_EQ(sent.find(invalidText), std::string::npos);

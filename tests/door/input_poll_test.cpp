@@ -27,7 +27,7 @@ TEST(PollInput, LineKeysReachTheSessionExceptLowControlCodes) {
     std::string sent;
     std::string key;
   } cases[] = {{"a", "a"},       {"\r", "\r"},  {"\b", "\b"},         {"\x1b", "\x1b"},
-               {"\x7f", "\x7f"}, {"\x82", "\x82"}, {std::string(1, '\0'), ""},
+               {"\x7f", "\b"}, {"\x82", "\x82"}, {std::string(1, '\0'), ""},
                {"\x05", ""},     {"\x07", ""},  {"\x03", ""}};
   for (const Case& c : cases) {
     Poll f;

@@ -32,7 +32,7 @@ const LineCase lineCases[] = {
     {"escape and control keys ignored", zone::general, 10, "\x1b" "o\tk\r", "Ok"},
     {"blanks kept outside the chat screen", zone::general, 10, "ab  \r", "Ab  "},
     {"empty answer", zone::general, 10, "\r", ""},
-    {"code 127 is a character", zone::general, 10, "a\x7f\r", "A\x7f"},
+    {"code 127 from the caller is backspace", zone::general, 10, "ab\x7f\r", "A"},
     {"code page characters need an extra zone", zone::general, 10, "a\x82\r", "A"},
 };
 
