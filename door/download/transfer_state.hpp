@@ -9,7 +9,6 @@ namespace gabbler {
 
 struct TransferState {
   bool downloading = false;  // files are selected and the transfer is under way
-  bool gbpConnected = false; // the caller's GBP program has opened a session
   int32_t selectedBytes = 0;     // bytes of the accepted files
   int16_t currentFileNumber = 0; // position in the selection
   int16_t fileCount = 0;

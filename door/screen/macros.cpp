@@ -20,14 +20,9 @@ namespace {
 
 const std::string damagedText = "Error in GABBLER.MCD macrofile, use gbsetup or delete it";
 
-// Whether the caller's GBP program is connected. GBP-SESSION: the GBP session does not
-// keep its connected flag yet (its frames are not read so far), so no program is ever
-// connected; replace this by that flag when the session lands.
-bool gbpConnected(const Door&) { return false; }
-
 // Frame 23 for the caller's GBP program: the byte after 0 and "~" in a replacement.
 void sendMacroFrame(Door& door, char payload) {
-  if (gbpConnected(door)) sendFrame(door, 23, std::string_view(&payload, 1));
+  if (door.transfer.gbpConnected) sendFrame(door, 23, std::string_view(&payload, 1));
 }
 
 // The macro whose key begins with `collected` (-1 when none). The keys are sorted, so
