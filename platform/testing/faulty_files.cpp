@@ -89,6 +89,10 @@ bool FaultyFiles::fileExists(const std::string& path) { return real_.fileExists(
 bool FaultyFiles::directoryExists(const std::string& path) { return real_.directoryExists(path); }
 int64_t FaultyFiles::fileSize(const std::string& path) { return real_.fileSize(path); }
 std::string FaultyFiles::resolve(const std::string& path) { return real_.resolve(path); }
+
+std::string FaultyFiles::canonicalPath(const std::string& path) {
+  return real_.canonicalPath(path);
+}
 std::vector<std::string> FaultyFiles::find(const std::string& pattern) { return real_.find(pattern); }
 
 int FaultyFiles::remove(const std::string& path) {

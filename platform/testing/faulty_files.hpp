@@ -42,6 +42,7 @@ class FaultyFiles : public Files {
   bool directoryExists(const std::string& path) override;
   int64_t fileSize(const std::string& path) override;
   std::string resolve(const std::string& path) override;
+  std::string canonicalPath(const std::string& path) override;
   std::vector<std::string> find(const std::string& pattern) override;
   int remove(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
