@@ -159,6 +159,14 @@ void pumpTransfer(Door& door) {
   if (t.downloading && t.startNextFile) announceNextFile(door);
 }
 
+bool transferWaitsForLine(Door& door) {
+  const TransferState& t = door.transfer;
+  if (door.session.localMode || !t.gbpConnected || !t.downloading) return false;
+  if (transferBlockLeaving(door)) return true;
+  const bool dataDue = (t.fileInProgress && t.blockIndex <= t.lastBlockIndex) || t.resendBlocks;
+  return dataDue && (!t.awaitingAnswer || t.frameArrived) && outputPending(door);
+}
+
 bool startFileData(Door& door, int64_t offset) {
   TransferState& t = door.transfer;
   const int64_t size = door.os.files->size(t.source);

@@ -13,6 +13,10 @@ namespace gabbler {
 // end-of-file frames after it) a step.
 void pumpTransfer(Door& door);
 
+// True while file data waits only for the line to drain: the idle step then looks again
+// within a millisecond, so the line never stands still between blocks.
+bool transferWaitsForLine(Door& door);
+
 // Ends the current file (completed, or aborted) and moves on to the next of the list.
 void fileDone(Door& door, bool aborted);
 
