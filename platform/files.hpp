@@ -102,6 +102,8 @@ class Files {
   // Free bytes on the file system holding `directory`, -1 when it cannot be asked.
   virtual int64_t freeSpace(const std::string& directory) = 0;
   virtual int setFileTime(const std::string& path, std::time_t when) = 0;
+  // Last modification time of a file, -1 when it cannot be asked.
+  virtual std::time_t fileTime(const std::string& /*path*/) { return -1; }
   virtual int makeDirectory(const std::string& path) = 0;
   // True when byte-range locks work on files in `directory` (the setup's sharing check).
   virtual bool locksWork(const std::string& directory) = 0;

@@ -352,6 +352,12 @@ int PosixFiles::setFileTime(const std::string& path, std::time_t when) {
                                                            : dosErrorFromErrno(errno, path);
 }
 
+std::time_t PosixFiles::fileTime(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return st.st_mtime;
+}
+
 int PosixFiles::makeDirectory(const std::string& path) {
   std::string p = withoutTrailingSlash(path);
   if (::mkdir(p.c_str(), 0777) == 0 || errno == EEXIST) return dosError::none;

@@ -27,6 +27,7 @@ class PosixFiles : public Files {
   int rename(const std::string& from, const std::string& to) override;
   int64_t freeSpace(const std::string& directory) override;
   int setFileTime(const std::string& path, std::time_t when) override;
+  std::time_t fileTime(const std::string& path) override;
   int makeDirectory(const std::string& path) override;
   bool locksWork(const std::string& directory) override;
   std::string canonicalPath(const std::string& path) override;

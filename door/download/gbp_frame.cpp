@@ -1,6 +1,10 @@
 #include "door/download/gbp_frame.hpp"
 
+#include "common/text.hpp"
+#include "door/screen/status.hpp"
 #include "door/serial/output.hpp"
+#include "door/session/log.hpp"
+#include "platform/clock.hpp"
 
 namespace gabbler {
 
@@ -26,9 +30,60 @@ std::string encodeFrame(int type, std::string_view payload) {
   return frame;
 }
 
+bool frameWaitsForAnswer(int type) {
+  switch (type) {
+    case gbpType::sessionAccepted:
+    case gbpType::endConfirmed:
+    case gbpType::cancelled:
+    case gbpType::versionRefused:
+    case gbpType::tone:
+    case gbpType::macroByte:
+      return false;
+    default:
+      return type >= 0;
+  }
+}
+
+void rememberFrame(Door& door, int type, std::string_view payload) {
+  TransferState& t = door.transfer;
+  t.awaitingAnswer = true;
+  t.lastFrameType = type;
+  t.lastFramePayload.assign(payload);
+  t.lastSendTicks = door.os.clock->ticks();  // the answer's time starts now
+}
+
+namespace {
+
+// The resend's message: locally with the time while the sysop does not watch the chat,
+// and in the caller's status line.
+void reportResend(Door& door, const std::string& text) {
+  if (!door.session.localView) {
+    const platform::DateTime now = door.os.clock->now();
+    printPlainLine(door, text + " " + twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" +
+                             twoDigits(now.second));
+  }
+  showStatus(door, text);
+}
+
+}  // namespace
+
 void sendFrame(Door& door, int type, std::string_view payload) {
   if (door.session.localMode) return;
+  TransferState& t = door.transfer;
+  if (type < 0) {
+    if (type == gbpType::resendDamaged)
+      reportResend(door, "Bad CRC [#" + decimal(++t.badCrcCount) + "]");
+    else
+      reportResend(door, "TimeOut [#" + decimal(++t.timeoutCount) + "]");
+    const std::string last = t.lastFramePayload;
+    sendString(door, encodeFrame(t.lastFrameType, last));
+    t.awaitingAnswer = true;
+    return;
+  }
   sendString(door, encodeFrame(type, payload));
+  // Frames that expect no answer never take the place of one that does: a tone or a
+  // hello answer in the middle of a window must not stop its resend.
+  if (frameWaitsForAnswer(type)) rememberFrame(door, type, payload);
 }
 
 }  // namespace gabbler

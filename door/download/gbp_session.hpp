@@ -5,9 +5,10 @@
 
 namespace gabbler {
 
-// The input poll read byte 3 from the line: reads the rest of the frame and acts on it.
+// The input poll read byte 3 from the line: reads the rest of the frame and acts on it,
+// then lets the engine take its next step.
 void receiveFrame(Door& door);
-// ESC C, and the leave paths: stops a running download.
+// ESC C, and the leave paths: stops a running download (nothing when none runs).
 void cancelDownload(Door& door);
 // On leaving the door: ends a connected GBP session properly (does nothing without one).
 void endGbpSession(Door& door);

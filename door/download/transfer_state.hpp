@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.hpp"
+
 namespace gabbler {
 
 struct TransferState {
@@ -31,10 +33,39 @@ struct TransferState {
   bool selectionFromTagFile = false;   // the selection came from the tag file (untag when sent)
   std::string targetDirectory;         // local session: where the sysop's copies go, ends in "/"
 
-  // --- the GBP session as the selection sees it (the engine keeps them) ---
-  bool gbpConnected = false;     // the caller's GBP program said hello
+  // --- the GBP session and the sending engine ---
+  bool gbpConnected = false;     // the caller's GBP program said hello with version "A"
+  bool frameArrived = false;     // a valid frame arrived since the last sending step
+  bool awaitingAnswer = false;   // the last frame sent waits for an answer
+  int lastFrameType = 0;         // the last frame that waits for an answer, for resending
+  std::string lastFramePayload;
+  bool badFrameArrived = false;  // the last incoming frame was incomplete or damaged
+  bool resendLastAsked = false;
+  bool receivingFrame = false;   // receiveFrame is reading: the engine keeps still
+  bool fileInProgress = false;   // data of the current file may be sent
   bool startNextFile = false;    // the next file of the list is to be announced
-  bool frameArrived = false;     // lets the engine send without waiting for an answer
+  int blockIndex = 0;            // next block of the window to send
+  int lastBlockIndex = 20;       // number of the window's last block
+  bool endOfFile = false;        // the window read last reached the end of the file
+  bool readNextWindow = false;   // block 0 must first read a new window
+  bool resendBlocks = false;
+  uint32_t windowNumber = 999;
+  int64_t windowStart = 0;       // file offset of the window's block 0
+  std::vector<std::string> windowBlocks;
+  int blocksCounted = 0;         // blocks of this window already in bytesSent
+  int headerFrameType = 0;       // type byte of the next file header (last data frame type)
+  std::string pendingFrames;     // frames of one step the line has not taken yet
+  int32_t fileStartTicks = 0, lastSendTicks = 0;
+  int32_t badCrcCount = 0, timeoutCount = 0;
+  bool copyMade = false;         // the file is sent from a temporary copy
+  bool alreadyHave = false;      // the caller already has the file
+  // The current file: its name, directory, the area markers of the list and the open files.
+  std::string fileName, fileDirectory, copyPath, localCopyPath;
+  bool noKbRatio = false, noFileRatio = false, noDailyLimit = false;
+  platform::Handle source = platform::noHandle;
+  platform::Handle localCopy = platform::noHandle;
+  int listLinesRead = 0;         // of GBDOWNLD.n, five lines a file
+  int64_t fileTime = -1;         // the source's modification time (seconds since 1970)
 };
 
 }  // namespace gabbler

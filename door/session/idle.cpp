@@ -86,6 +86,7 @@ void idle(Door& door) {
   if (door.transfer.downloading && door.session.commSpeed < slowTransferSpeed && timeout > 1)
     timeout = 1;
   if (door.flow.busyPolls > 0 && door.flow.busyPolls <= busyRecordPolls && timeout > 1) timeout = 1;
+  if (timeout > 1 && transferWaitsForLine(door)) timeout = 1;
 
   if (serial.uartActive) serviceUart(door);
   door.os.console->refresh();  // the sysop sees the local picture before the door sleeps

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "door/download/gbp_frame.hpp"
 #include "door/serial/caller_input.hpp"
 #include "door/serial/output.hpp"
 #include "platform/testing/recording_line.hpp"
@@ -76,7 +77,8 @@ TEST_F(OutputPath, ChatBytesGoNowhereInALocalSession) {
 }
 
 TEST_F(OutputPath, FramesAreTakenOutOfTheTypedKeys) {
-  line.input = std::string("a\x03") + "b";
+  // A whole frame (of a type the receiver ignores) between two keys.
+  line.input = "a" + encodeFrame(99, "xy") + "b";
   EXPECT_EQ(readCallerKey(f.door), "a");
   EXPECT_EQ(readCallerKey(f.door), "") << "the frame went to the GBP receiver";
   EXPECT_EQ(readCallerKey(f.door), "b");

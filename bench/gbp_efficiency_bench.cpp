@@ -1,0 +1,265 @@
+// GBP's time efficiency beside ZModem (lrzsz sz/rz), through the line simulator: a file of
+// random bytes at 9600, 38400 and 115200 bit/s, on a clean line and with line noise.
+// Efficiency = file bytes / (line rate in bytes a second x elapsed seconds), 10 bits a byte.
+// During each GBP run the door also sends a chat marker every 200 ms: its delay to the
+// caller's screen is the chat's keystroke latency while a transfer runs.
+//
+//   gbp_efficiency_bench [--size BYTES] [--rates 9600,38400,115200] [--noise 0.00001]
+//
+// The door side is the door's own engine and idle step on a real line (FOSSIL on a pseudo
+// terminal); the caller's side is gbterm's receiver on the other end.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/download/transfer.hpp"
+#include "door/serial/caller_input.hpp"
+#include "door/serial/line.hpp"
+#include "door/serial/output.hpp"
+#include "door/session/idle.hpp"
+#include "tests/support/posix_door.hpp"
+#include "tools/gbterm/gbp_receiver.hpp"
+#include "tools/linesim/linesim.hpp"
+
+using namespace gabbler;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double secondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+struct Result {
+  double efficiency = -1;
+  double seconds = 0;
+  std::vector<double> latencyMs;
+};
+
+std::string workDir() {
+  std::string d = std::filesystem::temp_directory_path() / ("gbpbench." + std::to_string(getpid()));
+  std::filesystem::create_directories(d + "/AREA");
+  std::filesystem::create_directories(d + "/DL");
+  std::filesystem::create_directories(d + "/RZ");
+  return d + "/";
+}
+
+Result runGbp(const std::string& dir, const std::string& file, size_t size, long rate, double noise) {
+  std::filesystem::remove(dir + "DL/BENCH.BIN");
+  linesim::Options options;
+  options.bitRate = rate;
+  options.corruptionRate = noise;
+  linesim::LineSimulator sim(linesim::EndKind::pty, linesim::EndKind::pty, options);
+  Result result;
+  if (!sim.ok()) return result;
+  const int doorSide = open(sim.slavePath(0).c_str(), O_RDWR | O_NOCTTY);
+  const int callerSide = open(sim.slavePath(1).c_str(), O_RDWR | O_NOCTTY);
+  sim.start();
+
+  test::PosixDoor d(doorSide, int32_t(rate));
+  d.door.config.tempDir = dir;
+  d.door.session.lineNumber = 1;
+  d.door.session.localView = true;
+  d.door.settings.downloadAllowed = true;
+  openComm(d.door);
+  chooseTransferBlocks(d.door);
+  std::ofstream(dir + "GBDOWNLD.1") << file << "\r\n" << dir << "AREA/\r\n0 \r\n0 \r\n0 \r\n";
+
+  std::atomic<bool> stop{false};
+  std::mutex markMutex;
+  std::map<int, Clock::time_point> marksSent;
+  std::thread caller([&] {
+    gbterm::Receiver r;
+    gbterm::ReceiverOptions o;
+    o.downloadDir = dir + "DL";
+    gbterm::openReceiver(r, o);
+    std::string buffer(65536, '\0'), screen;
+    const auto origin = Clock::now();
+    while (!stop) {
+      struct pollfd p {callerSide, POLLIN, 0};
+      poll(&p, 1, 20);
+      gbterm::ReceiverOutput out;
+      const int64_t ms = int64_t(secondsSince(origin) * 1000);
+      ssize_t n = (p.revents & POLLIN) ? read(callerSide, buffer.data(), buffer.size()) : 0;
+      if (n > 0) gbterm::feedReceiver(r, std::string_view(buffer.data(), size_t(n)), ms, out);
+      gbterm::tickReceiver(r, ms, out);
+      if (!out.toDoor.empty()) (void)!write(callerSide, out.toDoor.data(), out.toDoor.size());
+      screen += out.toScreen;
+      for (size_t at; (at = screen.find("<@")) != std::string::npos;) {
+        const size_t end = screen.find("@>", at);
+        if (end == std::string::npos) break;
+        const int id = std::atoi(screen.c_str() + at + 2);
+        screen.erase(0, end + 2);
+        std::lock_guard<std::mutex> lock(markMutex);
+        auto it = marksSent.find(id);
+        if (it != marksSent.end())
+          result.latencyMs.push_back(secondsSince(it->second) * 1000);
+      }
+      if (screen.size() > 64) screen.erase(0, screen.size() - 64);
+    }
+    gbterm::closeReceiver(r);
+  });
+
+  // The caller's program answers the door's hello; the transfer starts as the selection
+  // starts it.
+  sendString(d.door, "-#GBP#-\b\b\b\b\b\b\b");
+  const auto connectBy = Clock::now() + std::chrono::seconds(10);
+  while (!d.door.transfer.gbpConnected && Clock::now() < connectBy) {
+    if (readCallerKey(d.door).empty()) idle(d.door);
+  }
+  TransferState& t = d.door.transfer;
+  t.fileCount = 1;
+  t.currentFileNumber = 1;
+  t.startNextFile = t.frameArrived = t.downloading = true;
+  const auto start = Clock::now();
+  auto nextMark = start + std::chrono::milliseconds(200);
+  int mark = 0;
+  const double limit = 60 + 3.0 * double(size) / (double(rate) / 10.0);
+  while (t.downloading && secondsSince(start) < limit) {
+    if (Clock::now() >= nextMark) {
+      {
+        std::lock_guard<std::mutex> lock(markMutex);
+        marksSent[++mark] = Clock::now();
+      }
+      sendString(d.door, "<@" + std::to_string(mark) + "@>");
+      nextMark += std::chrono::milliseconds(200);
+    }
+    if (readCallerKey(d.door).empty()) idle(d.door);
+  }
+  result.seconds = secondsSince(start);
+  stop = true;
+  caller.join();
+  closeComm(d.door);
+  sim.stop();
+  close(doorSide);
+  close(callerSide);
+  std::error_code ec;
+  if (!t.downloading && std::filesystem::file_size(dir + "DL/BENCH.BIN", ec) == size)
+    result.efficiency = double(size) / (double(rate) / 10.0 * result.seconds);
+  return result;
+}
+
+pid_t runOn(const std::string& slave, const std::string& cwd, const std::vector<std::string>& argv) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setsid();
+  int fd = open(slave.c_str(), O_RDWR);
+  if (fd < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+  dup2(fd, 0);
+  dup2(fd, 1);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, 2);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+Result runZmodem(const std::string& dir, const std::string& file, size_t size, long rate, double noise) {
+  Result result;
+  std::filesystem::remove(dir + "RZ/" + file);
+  linesim::Options options;
+  options.bitRate = rate;
+  options.corruptionRate = noise;
+  linesim::LineSimulator sim(linesim::EndKind::pty, linesim::EndKind::pty, options);
+  if (!sim.ok()) return result;
+  sim.start();
+  const auto start = Clock::now();
+  pid_t rz = runOn(sim.slavePath(1), dir + "RZ", {"rz", "-q", "-y", "-b"});
+  pid_t sz = runOn(sim.slavePath(0), dir + "AREA", {"sz", "-q", "-b", file});
+  const double limit = 60 + 3.0 * double(size) / (double(rate) / 10.0);
+  int left = 2;
+  while (left > 0 && secondsSince(start) < limit) {
+    int status = 0;
+    pid_t done = waitpid(-1, &status, WNOHANG);
+    if (done == rz || done == sz) --left;
+    else usleep(2000);
+  }
+  result.seconds = secondsSince(start);
+  if (left > 0) {
+    kill(rz, SIGKILL);
+    kill(sz, SIGKILL);
+    waitpid(rz, nullptr, 0);
+    waitpid(sz, nullptr, 0);
+  }
+  sim.stop();
+  std::error_code ec;
+  if (left == 0 && std::filesystem::file_size(dir + "RZ/" + file, ec) == size)
+    result.efficiency = double(size) / (double(rate) / 10.0 * result.seconds);
+  return result;
+}
+
+std::string percent(double e) {
+  if (e < 0) return "failed";
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f%%", e * 100);
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t size = 1024 * 1024;
+  std::vector<long> rates = {9600, 38400, 115200};
+  double noise = 1e-5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (arg == "--size") size = size_t(std::atol(argv[i + 1]));
+    else if (arg == "--noise") noise = std::atof(argv[i + 1]);
+    else if (arg == "--rates") {
+      rates.clear();
+      std::stringstream s(argv[i + 1]);
+      for (std::string r; std::getline(s, r, ',');) rates.push_back(std::atol(r.c_str()));
+    }
+  }
+  const std::string dir = workDir();
+  const std::string file = "BENCH.BIN";
+  {
+    std::mt19937 g(42);
+    std::string data(size, '\0');
+    for (char& c : data) c = char(g());
+    std::ofstream(dir + "AREA/" + file, std::ios::binary) << data;
+  }
+  const bool haveSz = std::system("command -v sz >/dev/null 2>&1") == 0;
+  std::printf("GBP and ZModem, %zu random bytes through the line simulator (10 bits a byte)\n", size);
+  std::printf("| Line | Noise | GBP | ZModem (lrzsz) | chat marker delay during GBP (median / 99th pct) |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (long rate : rates)
+    for (double n : {0.0, noise}) {
+      Result g = runGbp(dir, file, size, rate, n);
+      Result z = haveSz ? runZmodem(dir, file, size, rate, n) : Result{};
+      std::sort(g.latencyMs.begin(), g.latencyMs.end());
+      std::string latency = "-";
+      if (!g.latencyMs.empty()) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.0f ms / %.0f ms", g.latencyMs[g.latencyMs.size() / 2],
+                      g.latencyMs[std::min(g.latencyMs.size() - 1, g.latencyMs.size() * 99 / 100)]);
+        latency = b;
+      }
+      char noiseText[32];
+      std::snprintf(noiseText, sizeof noiseText, n == 0 ? "clean" : "%g a byte", n);
+      std::printf("| %ld bit/s | %s | %s (%.0f s) | %s | %s |\n", rate, noiseText,
+                  percent(g.efficiency).c_str(), g.seconds,
+                  haveSz ? percent(z.efficiency).c_str() : "sz not installed", latency.c_str());
+      std::fflush(stdout);
+    }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
