@@ -91,4 +91,8 @@ std::string monthName(int month) {
   return std::string(table.substr(size_t(3 * month - 3), 3));
 }
 
+std::string withSlash(const std::string& directory) {
+  return directory.empty() || directory.back() == '/' ? directory : directory + "/";
+}
+
 }  // namespace gabbler

@@ -16,6 +16,8 @@ std::string padRight(std::string_view s, size_t width);  // pads, never cuts
 std::string padLeft(std::string_view s, size_t width);   // right-aligns, never cuts
 std::string cut(std::string_view s, size_t width);
 bool endsWith(std::string_view s, std::string_view tail);
+// A directory with exactly one "/" at its end (an empty one stays empty).
+std::string withSlash(const std::string& directory);
 bool startsWith(std::string_view s, std::string_view head);
 
 // The numeric value of a text the way the door reads numbers: optional leading blanks,

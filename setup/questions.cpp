@@ -38,10 +38,6 @@ std::string askText(Setup& s, HelpLines help, int row, std::string_view prompt, 
   return rule.slash == Slash::appended ? withSlash(text) : text;
 }
 
-std::string withSlash(const std::string& directory) {
-  if (directory.empty() || endsWith(directory, "/")) return directory;
-  return directory + "/";
-}
 
 std::string fieldText(int64_t value) { return decimal(value); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.hpp"
 #include "setup/field_editor.hpp"
 #include "setup/setup_state.hpp"
 
@@ -45,8 +46,6 @@ struct TextRule {
 std::string askText(Setup& s, HelpLines help, int row, std::string_view prompt, int length,
                     const std::string& value, TextRule rule);
 
-// "/" appended to a directory that is not empty and does not end in one.
-std::string withSlash(const std::string& directory);
 
 // The text a numeric field shows: the number without leading blanks.
 std::string fieldText(int64_t value);

@@ -38,8 +38,5 @@ std::string resolvePath(platform::Files& files, const std::string& path) {
   return out;
 }
 
-std::string withSlash(const std::string& directory) {
-  return directory.empty() || directory.back() == '/' ? directory : directory + "/";
-}
 
 }  // namespace gabbler

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/text.hpp"
 #include "door/context.hpp"
 #include "platform/files.hpp"
 
@@ -27,7 +28,5 @@ inline bool sysopAtOwnConsole(const Door& door) {
   return door.session.localMode && door.session.sysopConsole;
 }
 
-// The directory with "/" appended when missing.
-std::string withSlash(const std::string& directory);
 
 }  // namespace gabbler

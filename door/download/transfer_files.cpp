@@ -26,10 +26,6 @@ namespace {
 
 constexpr size_t copyChunk = 32 * 1024;
 
-std::string withSlash(const std::string& dir) {
-  return dir.empty() || dir.back() == '/' ? dir : dir + "/";
-}
-
 // A name from the list that could leave its directory is no file of the area.
 bool plainFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
