@@ -46,7 +46,6 @@ struct TextRule {
 std::string askText(Setup& s, HelpLines help, int row, std::string_view prompt, int length,
                     const std::string& value, TextRule rule);
 
-
 // The text a numeric field shows: the number without leading blanks.
 std::string fieldText(int64_t value);
 

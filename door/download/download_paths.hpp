@@ -28,5 +28,4 @@ inline bool sysopAtOwnConsole(const Door& door) {
   return door.session.localMode && door.session.sysopConsole;
 }
 
-
 }  // namespace gabbler

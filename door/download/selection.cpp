@@ -180,15 +180,15 @@ std::string baseName(const std::string& path) { return path.substr(path.rfind('/
 void searchArea(Door& door, Search& search, const DownloadArea& area,
                 const std::string& listFile) {
   Files& files = *door.os.files;
-  std::vector<std::string>& specs = door.transfer.fileSpecs;
+  std::vector<std::string>& wantedNames = door.transfer.fileSpecs;
   const std::string directory = withSlash(resolvePath(files, area.areaPath));
-  for (std::string& spec : specs) {
-    if (spec.empty()) continue;
-    const bool pattern = spec.find_first_of("?*") != std::string::npos;
+  for (std::string& wanted : wantedNames) {
+    if (wanted.empty()) continue;
+    const bool pattern = wanted.find_first_of("?*") != std::string::npos;
     std::set<std::string> listed;
-    if (!listFile.empty()) listed = listedNames(door, listFile, spec);
+    if (!listFile.empty()) listed = listedNames(door, listFile, wanted);
     bool had = false;
-    for (const std::string& path : files.find(directory + spec)) {
+    for (const std::string& path : files.find(directory + wanted)) {
       const std::string name = baseName(path);
       if (!listFile.empty() && listed.count(upper(name)) == 0) continue;
       if (!listableName(name) || !insideDirectory(files, path, directory)) continue;
@@ -196,7 +196,7 @@ void searchArea(Door& door, Search& search, const DownloadArea& area,
       addSelectedFile(door, search, directory, name, files.fileSize(path), area);
       if (search.ended) return;
     }
-    if (had && !pattern) spec.clear();
+    if (had && !pattern) wanted.clear();
   }
 }
 
@@ -324,11 +324,11 @@ void searchFiles(Door& door, const std::string& text) {
     t.selectionFromTagFile = false;
   }
   // A name that would leave the area selects nothing.
-  for (std::string& spec : t.fileSpecs)
-    if (!nameStaysInArea(spec)) spec.clear();
+  for (std::string& wanted : t.fileSpecs)
+    if (!nameStaysInArea(wanted)) wanted.clear();
   showStatus(door, status);
   if (std::any_of(t.fileSpecs.begin(), t.fileSpecs.end(),
-                  [](const std::string& spec) { return !spec.empty(); }))
+                  [](const std::string& wanted) { return !wanted.empty(); }))
     searchAreas(door, search);
   files.close(search.list);
 }

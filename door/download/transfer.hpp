@@ -33,7 +33,4 @@ void transferBlocks(int32_t commSpeed, int32_t& blockSize, int16_t& blockCount);
 // Sets the transfer's blocks for the session's line.
 void chooseTransferBlocks(Door& door);
 
-// GBDOWNLD.<line> in the temp directory: the list of files to send.
-std::string downloadListPath(const Door& door);
-
 }  // namespace gabbler

@@ -7,6 +7,7 @@
 #include "common/text.hpp"
 #include "common/ticks.hpp"
 #include "door/download/gbp_frame.hpp"
+#include "door/download/selection.hpp"
 #include "door/download/tag_file.hpp"
 #include "door/download/transfer.hpp"
 #include "door/paging/shell_command.hpp"
@@ -110,14 +111,10 @@ void closeFiles(Door& door) {
 
 }  // namespace
 
-std::string downloadListPath(const Door& door) {
-  return withSlash(door.config.tempDir) + "GBDOWNLD." + decimal(door.session.lineNumber);
-}
-
 void announceNextFile(Door& door) {
   TransferState& t = door.transfer;
   platform::Files& files = *door.os.files;
-  const std::string listPath = downloadListPath(door);
+  const std::string listPath = selectionListPath(door);
   std::string list;
   if (platform::readWholeFile(files, listPath, list) != 0) fatalError(door, "Unable to open " + listPath);
   const std::vector<std::string> lines = platform::splitLines(list);
@@ -294,7 +291,7 @@ void fileDone(Door& door, bool aborted) {
     showStatus(door, text);
     t.reportedBytes = t.totalBytesSent;
   }
-  files.remove(downloadListPath(door));
+  files.remove(selectionListPath(door));
 }
 
 void setFileStamp(Door& door, const std::string& path, int dosDate, int dosTime) {

@@ -10,6 +10,7 @@
 #include "platform/posix_files.hpp"
 #include "setup/exchange_files.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/setup_output.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gabbler {
@@ -24,20 +25,10 @@ size_t columns(const std::string& utf8Text) {
   for (char ch : utf8Text) n += (uint8_t(ch) & 0xC0) != 0x80;
   return n;
 }
-std::string bulletLine(const std::string& text) { return utf8(std::string(1, char(254)) + text); }
-const std::string detection = bulletLine(" DOS Time-Slicing support detected and used");
 
-std::vector<std::string> outputLines(const std::string& output) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    lines.push_back(output.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+using test::bulletLine;
+using test::detection;
+using test::outputLines;
 
 test::RunResult gbsetup(const TempDir& home, const std::vector<std::string>& args) {
   return test::runProgram(test::buildPath("gbsetup"), args, {{"GABBLER", home.path()}});

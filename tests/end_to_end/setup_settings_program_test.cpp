@@ -8,6 +8,7 @@
 #include "setup/exchange_files.hpp"
 #include "setup/settings_text.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/setup_output.hpp"
 #include "tests/support/setup_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -15,23 +16,9 @@ namespace gabbler {
 namespace {
 
 using test::TempDir;
-
-std::string bulletLine(const std::string& text) {
-  return platform::cp437ToUtf8(std::string(1, char(254)) + text);
-}
-const std::string detection = bulletLine(" DOS Time-Slicing support detected and used");
-
-std::vector<std::string> outputLines(const std::string& output) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    lines.push_back(output.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+using test::bulletLine;
+using test::detection;
+using test::outputLines;
 
 test::RunResult gbsetup(const TempDir& home, const std::vector<std::string>& args,
                         const std::string& workingDir = {}) {
