@@ -3,6 +3,7 @@
 #include "common/text.hpp"
 #include "platform/files.hpp"
 #include "setup/exchange_files.hpp"
+#include "setup/own_files.hpp"
 #include "setup/screen.hpp"
 #include "setup/settings_text.hpp"
 
@@ -33,6 +34,10 @@ void sayUnchanged(Setup& s, const std::string& file) {
 
 void exportSettings(Setup& s, const std::string& file) {
   using namespace platform;
+  if (const std::string own = ownFileAt(s, file); !own.empty()) {
+    printMessage(s, "! " + file + " is " + own + " itself, nothing exported");
+    endSetup(1);
+  }
   if (s.newConfiguration)
     printMessage(s, std::string(1, bullet) + " No GABBLER.DAT yet, the defaults are exported");
   Configuration c = s.config;

@@ -3,6 +3,7 @@
 #include "common/statistics_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "setup/own_files.hpp"
 #include "setup/screen.hpp"
 #include "setup/statistics_export.hpp"
 #include "setup/statistics_table.hpp"
@@ -21,6 +22,10 @@ void reportExport(Setup& s, const std::string& text) {
 void exportStatistics(Setup& s, const StatisticsTable& table, const std::string& exportFile) {
   if (exportFile.empty()) {
     reportExport(s, "No file name after /S, nothing exported (GBSETUP /Sfilename)");
+    endSetup(1);
+  }
+  if (const std::string own = ownFileAt(s, exportFile); !own.empty()) {
+    reportExport(s, exportFile + " is " + own + " itself, nothing exported");
     endSetup(1);
   }
   if (writeStatisticsExport(*s.os.files, exportFile, statisticsExportText(table.months)) != 0) {

@@ -344,6 +344,28 @@ TEST(StatisticsViewer, ExportWritesBothHalvesOfTheYear) {
   EXPECT_EQ(text, expected);
 }
 
+// "/S" given the statistics file's own name (spelt any way) must not empty it.
+TEST(StatisticsViewer, SlashSNeverOverwritesTheStatisticsFile) {
+  ViewerFixture f;
+  f.s.mode = SetupMode::statistics;
+  f.s.os.interactive = false;
+  StatisticsYear year;
+  year[4].counters[1] = 17;
+  std::string bytes;
+  for (const StatisticsRecord& r : year) bytes += recordBytes(r);
+  f.dir.write("GBSTAT.DAT", bytes);
+  const std::string sameFile = f.dir.path() + "/./GBSTAT.DAT";
+  try {
+    statisticsViewer(f.s, sameFile);
+    ADD_FAILURE() << "ends the setup";
+  } catch (const SetupExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(f.console.lines.back(),
+            sameFile + " is " + statisticsPath(f.s.config, f.s.homeDir) + " itself, nothing exported");
+  EXPECT_EQ(f.dir.read("GBSTAT.DAT"), bytes);
+}
+
 TEST(StatisticsViewer, SlashSWritesTheExportAndSaysSo) {
   ViewerFixture f;
   f.s.mode = SetupMode::statistics;

@@ -370,6 +370,32 @@ TEST(SettingsText, WithoutGabblerDatTheDefaultsAreExportedAndNothingIsLeftBehind
   EXPECT_TRUE(f.dir.exists("CHATS.CHT"));
 }
 
+// An export given the name of a file of the installation (through another spelling or a
+// symbolic link) refuses and leaves the file as it was.
+TEST(SettingsText, ExportNeverOverwritesTheInstallationsOwnFiles) {
+  SetupFixture f;
+  const std::string image = install(f, defaultConfiguration(f.dir.path()));
+  f.dir.write("GABBLER.MCD", "macros");
+  f.dir.write("CHATS.CHT", "chats");
+  std::filesystem::create_symlink(f.dir / "GABBLER.DAT", f.dir / "link.txt");
+  const std::pair<std::string, std::string> cases[] = {
+      {f.dir / "GABBLER.DAT", "GABBLER.DAT"},
+      {f.dir.path() + "/./GABBLER.DAT", "GABBLER.DAT"},
+      {f.dir / "link.txt", "GABBLER.DAT"},
+      {f.dir / "GABBLER.MCD", "GABBLER.MCD"},
+      {f.dir / "CHATS.CHT", "CHATS.CHT"},
+  };
+  for (const auto& [target, own] : cases) {
+    f.console.lines.clear();
+    EXPECT_EQ(runArguments(f, {"--export", target}), 1) << target;
+    ASSERT_FALSE(f.console.lines.empty());
+    EXPECT_EQ(f.console.lines.back(), "! " + target + " is " + f.dir / own + " itself, nothing exported");
+  }
+  EXPECT_EQ(f.dir.read("GABBLER.DAT"), image);
+  EXPECT_EQ(f.dir.read("GABBLER.MCD"), "macros");
+  EXPECT_EQ(f.dir.read("CHATS.CHT"), "chats");
+}
+
 TEST(SettingsText, ExportWarnsOfValuesAnImportWouldRefuse) {
   SetupFixture f;
   // Written by another program: a BBS name no page accepts.
