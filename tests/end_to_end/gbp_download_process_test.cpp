@@ -61,7 +61,9 @@ struct DownloadCall {
     home.write("NODE2/EXITINFO.BBS", record);
   }
   std::string doorCommand() const {
-    return "cd " + quoted(home.path()) + " && GABBLER=" + quoted(home.path()) + " exec " +
+    // RA names the BBS's directory, where LIMITS.CTL lies.
+    return "cd " + quoted(home.path()) + " && GABBLER=" + quoted(home.path()) +
+           " RA=" + quoted(home / "NODE2/") + " exec " +
            quoted(test::buildPath("gabbler")) + " /P1 /R38400 /N2 /7" + quoted(home / "NODE2");
   }
   int word(const std::string& r, size_t at) const {
@@ -109,7 +111,10 @@ TEST(GbpDownloadProcess, ThreeFilesArriveWhileTheChatGoesOn) {
   ASSERT_TRUE(test::waitAll(both, [&] { return sue.screen().contains("BOB JONES"); }))
       << sue.screen().dump();
 
-  sue.send("\x1b" "D");
+  sue.send("\x1b");
+  ASSERT_TRUE(test::waitAll(both, [&] { return sue.screen().contains("[D]ownload"); }))
+      << sue.screen().dump() << home.read("GB2.LOG");
+  sue.send("D");
   ASSERT_TRUE(test::waitAll(both, [&] { return sue.screen().contains("File(s) to download : "); }))
       << sue.screen().dump();
   sue.send("A.BIN B.BIN C.BIN\r");
