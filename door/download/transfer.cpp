@@ -122,6 +122,13 @@ void sendBlock(Door& door) {
   }
 }
 
+// The awaited frame is a window end or an end of file (a file header may go out with the
+// window end's type, but its payload is the file's fields).
+bool windowEndAwaited(const TransferState& t) {
+  return (t.lastFrameType == gbpType::windowEnd && t.lastFramePayload.size() == 1) ||
+         (t.lastFrameType == gbpType::endOfFile && t.lastFramePayload.empty());
+}
+
 // The answer to a window end or an end of file is overdue once the line has stood idle
 // for well over the longest turnaround the caller's program has shown: the frame (or its
 // answer) was lost on the line, and waiting out the whole time-out would stop the transfer
@@ -129,7 +136,7 @@ void sendBlock(Door& door) {
 bool answerOverdue(Door& door, int32_t now) {
   const TransferState& t = door.transfer;
   if (!t.downloading || t.answerTurnTicks < 0 || t.quickResends >= quickResendLimit) return false;
-  if (t.lastFrameType != gbpType::windowEnd && t.lastFrameType != gbpType::endOfFile) return false;
+  if (!windowEndAwaited(t)) return false;
   int32_t limit = quickAnswerTicks + 2 * t.answerTurnTicks;
   if (limit > answerTicks) limit = answerTicks;
   return ticksPassed(t.lastSendTicks, now, limit) && ticksPassed(t.lineBusyTicks, now, limit);
@@ -142,9 +149,7 @@ void answerArrived(Door& door, int type) {
   if (!t.awaitingAnswer || t.frameArrived) return;
   lineCaughtUp(door, t.awaitedWrittenMark);
   const bool windowAnswer = type == 10 || type == 12 || type == 13;
-  if (!windowAnswer || t.awaitedResent ||
-      (t.lastFrameType != gbpType::windowEnd && t.lastFrameType != gbpType::endOfFile))
-    return;
+  if (!windowAnswer || t.awaitedResent || !windowEndAwaited(t)) return;
   // From the moment the line was idle after the frame (it has left by then) to its answer.
   const int32_t now = door.os.clock->ticks();
   const int32_t busyAfterSend = tickDifference(t.lastSendTicks, t.lineBusyTicks);
