@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
       char noiseText[32];
       std::snprintf(noiseText, sizeof noiseText, n == 0 ? "clean" : "%g a byte", n);
       std::printf("| %ld bit/s | %s | %s (%.0f s) | %s | %s | %d / %d |\n", rate, noiseText,
-                  percent(g.efficiency).c_str(), g.seconds,
+                  gbp ? percent(g.efficiency).c_str() : "-", g.seconds,
                   haveSz ? percent(z.efficiency).c_str() : (zmodem ? "sz not installed" : "-"),
                   latency.c_str(), int(g.badBlocks), int(g.timeOuts));
       std::fflush(stdout);
