@@ -5,6 +5,10 @@
 // caller's screen is the chat's keystroke latency while a transfer runs.
 //
 //   gbp_efficiency_bench [--size BYTES] [--rates 9600,38400,115200] [--noise 0.00001]
+//                        [--lines clean,noisy] [--gbp yes|no] [--zmodem yes|no]
+//
+// --lines, --gbp and --zmodem choose rows and columns, so that the long runs at 9600 bit/s can go
+// side by side in separate processes.
 //
 // The door side is the door's own engine and idle step on a real line (FOSSIL on a pseudo
 // terminal); the caller's side is gbterm's receiver on the other end.
@@ -50,6 +54,7 @@ struct Result {
   double efficiency = -1;
   double seconds = 0;
   std::vector<double> latencyMs;
+  int32_t badBlocks = 0, timeOuts = 0;  // GBP's resends
 };
 
 std::string workDir() {
@@ -143,6 +148,8 @@ Result runGbp(const std::string& dir, const std::string& file, size_t size, long
     if (readCallerKey(d.door).empty()) idle(d.door);
   }
   result.seconds = secondsSince(start);
+  result.badBlocks = t.badCrcCount;
+  result.timeOuts = t.timeoutCount;
   stop = true;
   caller.join();
   closeComm(d.door);
@@ -219,10 +226,17 @@ int main(int argc, char** argv) {
   size_t size = 1024 * 1024;
   std::vector<long> rates = {9600, 38400, 115200};
   double noise = 1e-5;
+  bool clean = true, noisy = true, gbp = true, zmodem = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--size") size = size_t(std::atol(argv[i + 1]));
     else if (arg == "--noise") noise = std::atof(argv[i + 1]);
+    else if (arg == "--lines") {
+      const std::string v = argv[i + 1];
+      clean = v.find("clean") != std::string::npos;
+      noisy = v.find("noisy") != std::string::npos;
+    } else if (arg == "--zmodem") zmodem = std::string(argv[i + 1]) != "no";
+    else if (arg == "--gbp") gbp = std::string(argv[i + 1]) != "no";
     else if (arg == "--rates") {
       rates.clear();
       std::stringstream s(argv[i + 1]);
@@ -237,13 +251,16 @@ int main(int argc, char** argv) {
     for (char& c : data) c = char(g());
     std::ofstream(dir + "AREA/" + file, std::ios::binary) << data;
   }
-  const bool haveSz = std::system("command -v sz >/dev/null 2>&1") == 0;
+  const bool haveSz = zmodem && std::system("command -v sz >/dev/null 2>&1") == 0;
   std::printf("GBP and ZModem, %zu random bytes through the line simulator (10 bits a byte)\n", size);
-  std::printf("| Line | Noise | GBP | ZModem (lrzsz) | chat marker delay during GBP (median / 99th pct) |\n");
-  std::printf("|---|---|---|---|---|\n");
+  std::printf("| Line | Noise | GBP | ZModem (lrzsz) | chat marker delay during GBP (median / 99th pct) | GBP resends: bad block / time-out |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  std::vector<double> noises;
+  if (clean) noises.push_back(0.0);
+  if (noisy) noises.push_back(noise);
   for (long rate : rates)
-    for (double n : {0.0, noise}) {
-      Result g = runGbp(dir, file, size, rate, n);
+    for (double n : noises) {
+      Result g = gbp ? runGbp(dir, file, size, rate, n) : Result{};
       Result z = haveSz ? runZmodem(dir, file, size, rate, n) : Result{};
       std::sort(g.latencyMs.begin(), g.latencyMs.end());
       std::string latency = "-";
@@ -255,9 +272,10 @@ int main(int argc, char** argv) {
       }
       char noiseText[32];
       std::snprintf(noiseText, sizeof noiseText, n == 0 ? "clean" : "%g a byte", n);
-      std::printf("| %ld bit/s | %s | %s (%.0f s) | %s | %s |\n", rate, noiseText,
-                  percent(g.efficiency).c_str(), g.seconds,
-                  haveSz ? percent(z.efficiency).c_str() : "sz not installed", latency.c_str());
+      std::printf("| %ld bit/s | %s | %s (%.0f s) | %s | %s | %d / %d |\n", rate, noiseText,
+                  gbp ? percent(g.efficiency).c_str() : "-", g.seconds,
+                  haveSz ? percent(z.efficiency).c_str() : (zmodem ? "sz not installed" : "-"),
+                  latency.c_str(), int(g.badBlocks), int(g.timeOuts));
       std::fflush(stdout);
     }
   std::filesystem::remove_all(dir);

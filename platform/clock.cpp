@@ -30,6 +30,11 @@ DateTime PosixClock::now() {
                   local.tm_min,        local.tm_sec,     local.tm_wday};
 }
 
+int64_t PosixClock::millisecondsOfDay() {
+  struct tm local {};
+  return msOfDayNow(local);
+}
+
 int PosixClock::millisecondsToNextTick() {
   struct tm local {};
   int64_t ms = msOfDayNow(local);

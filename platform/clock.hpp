@@ -23,6 +23,8 @@ class Clock {
   virtual DateTime now() = 0;
   // Milliseconds until the tick count next changes (for the idle step's poll timeout).
   virtual int millisecondsToNextTick() = 0;
+  // Milliseconds since local midnight, finer than a tick where the clock has it.
+  virtual int64_t millisecondsOfDay();
 };
 
 // Ticks for a time of day given in milliseconds since midnight. The rate is the one the
@@ -33,11 +35,14 @@ inline int32_t ticksFromMilliseconds(int64_t msOfDay) {
 }
 inline int64_t millisecondsFromTicks(int64_t ticks) { return ticks * 1000000 / 18207; }
 
+inline int64_t Clock::millisecondsOfDay() { return millisecondsFromTicks(ticks()); }
+
 class PosixClock : public Clock {
  public:
   int32_t ticks() override;
   DateTime now() override;
   int millisecondsToNextTick() override;
+  int64_t millisecondsOfDay() override;
 };
 
 }  // namespace gabbler::platform

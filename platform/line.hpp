@@ -16,6 +16,9 @@ class Line {
   virtual size_t read(char* buffer, size_t max) = 0;  // never blocks
   virtual size_t write(const char* data, size_t count) = 0;  // never blocks; bytes accepted
   virtual bool outputEmpty() = 0;
+  // False where outputEmpty cannot see what waits (a pseudo terminal hands everything on to
+  // its other side at once): the door then paces itself by the line's speed.
+  virtual bool outputQueueVisible() { return true; }
   virtual void purgeInput() = 0;
   virtual void purgeOutput() = 0;
   virtual void setDtr(bool on) = 0;

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +29,15 @@ Kind kindOf(int fd) {
   if (S_ISFIFO(st.st_mode)) return Kind::pipe;
   if (S_ISCHR(st.st_mode) && isatty(fd)) return Kind::terminal;
   return Kind::none;
+}
+
+// A pseudo terminal's slave (Unix 98 majors 136 to 143, the old BSD ones 3): what is
+// written moves on to the master at once, so its output queue always reads empty.
+bool pseudoTerminal(int fd) {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned m = major(st.st_rdev);
+  return (m >= 136 && m <= 143) || m == 3;
 }
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
@@ -57,6 +67,7 @@ class PosixLine : public Line {
       : in_(input), out_(output), device_(device), owned_(owned) {
     inKind_ = kindOf(in_);
     outKind_ = in_ == out_ ? inKind_ : kindOf(out_);
+    queueVisible_ = !(outKind_ == Kind::terminal && pseudoTerminal(out_));
     savedInFlags_ = fcntl(in_, F_GETFL);
     savedOutFlags_ = fcntl(out_, F_GETFL);
     if (savedInFlags_ >= 0) fcntl(in_, F_SETFL, savedInFlags_ | O_NONBLOCK);
@@ -142,6 +153,8 @@ class PosixLine : public Line {
     return queued <= 0;
   }
 
+  bool outputQueueVisible() override { return queueVisible_; }
+
   void purgeInput() override {
     if (inKind_ == Kind::terminal) {
       tcflush(in_, TCIFLUSH);
@@ -202,6 +215,7 @@ class PosixLine : public Line {
   bool modemLines_ = false;
   bool lost_ = false;
   bool shutDown_ = false;
+  bool queueVisible_ = true;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ class TelnetLine : public Line {
   size_t read(char* buffer, size_t max) override;
   size_t write(const char* data, size_t count) override;
   bool outputEmpty() override;
+  bool outputQueueVisible() override { return inner_->outputQueueVisible(); }
   void purgeInput() override;
   void purgeOutput() override;
   void setDtr(bool on) override;

@@ -50,6 +50,9 @@ void rememberFrame(Door& door, int type, std::string_view payload) {
   t.lastFrameType = type;
   t.lastFramePayload.assign(payload);
   t.lastSendTicks = door.os.clock->ticks();  // the answer's time starts now
+  t.awaitedResent = false;
+  t.quickResends = 0;
+  t.awaitedWrittenMark = door.serial.bytesWritten;
 }
 
 namespace {
@@ -78,6 +81,7 @@ void sendFrame(Door& door, int type, std::string_view payload) {
     const std::string last = t.lastFramePayload;
     sendString(door, encodeFrame(t.lastFrameType, last));
     t.awaitingAnswer = true;
+    t.awaitedResent = true;
     return;
   }
   sendString(door, encodeFrame(type, payload));

@@ -81,7 +81,15 @@ void damageReported(Door& door, const std::string& payload) {
     t.frameArrived = false;
     return;
   }
+  if (t.resendFrom >= 0 && k >= t.resendFrom) {
+    // The window is already going again from an earlier report, this block included, and
+    // the window end after it will be answered: a repeated report (its window end went
+    // out twice), nothing to do.
+    t.resendLastAsked = false;
+    return;
+  }
   ++t.badCrcCount;
+  t.resendFrom = k;
   t.resendBlocks = true;
   t.readNextWindow = false;
   // The last window of a file is resent whole from that block, with its window end and
@@ -100,8 +108,16 @@ void damageReported(Door& door, const std::string& payload) {
 // 13: the window arrived; its number tells which one.
 void windowAcknowledged(Door& door, const std::string& payload) {
   TransferState& t = door.transfer;
+  const uint32_t number = payload.size() >= 4 ? littleEndian32(payload) : 0;
+  if (payload.size() >= 4 && number == t.windowNumber && number != 999) {
+    // The answer to a window already acknowledged, given again because its window end
+    // went out twice: taking it as out of step would send that window a second time,
+    // and the caller's program would add it to the file again.
+    t.frameArrived = false;
+    return;
+  }
   t.blockIndex = 0;
-  if (payload.size() >= 4 && littleEndian32(payload) - 1 == t.windowNumber) {
+  if (payload.size() >= 4 && number - 1 == t.windowNumber) {
     t.readNextWindow = true;
     ++t.windowNumber;
     return;
@@ -216,6 +232,7 @@ void receiveFrame(Door& door) {
     t.badFrameArrived = true;
     return;
   }
+  answerArrived(door, static_cast<unsigned char>(head[0]));
   actOnFrame(door, static_cast<unsigned char>(head[0]), rest.substr(0, n));
   pumpTransfer(door);
 }

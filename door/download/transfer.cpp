@@ -6,6 +6,7 @@
 #include "door/download/transfer_files.hpp"
 #include "door/screen/status.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/line_pace.hpp"
 #include "door/serial/output.hpp"
 #include "door/session/numbers.hpp"
 #include "platform/clock.hpp"
@@ -16,6 +17,10 @@ namespace gabbler {
 namespace {
 
 constexpr int32_t answerTicks = 252;
+// The least wait for an overdue answer beyond twice the longest turnaround seen (2 s).
+constexpr int32_t quickAnswerTicks = 36;
+// Early resends of one frame; a peer silent after them gets the ordinary time-out.
+constexpr int quickResendLimit = 3;
 constexpr int lastBlockOfWindow = 20;
 
 int64_t blockBytes(const TransferState& t) { return int64_t(t.blockSize) * t.blockCount; }
@@ -93,7 +98,10 @@ void sendBlock(Door& door) {
     if (!offerTransferBlock(door, frames)) return;  // the line is not free after all
     t.headerFrameType = windowEnd ? gbpType::windowEnd : gbpType::firstBlock + k;
     t.awaitingAnswer = false;
-    if (windowEnd) rememberFrame(door, gbpType::windowEnd, std::string(1, char(k + 1)));
+    if (windowEnd) {
+      rememberFrame(door, gbpType::windowEnd, std::string(1, char(k + 1)));
+      t.resendFrom = -1;
+    }
     if (fileEnd) rememberFrame(door, gbpType::endOfFile, "");
   }
   t.resendBlocks = false;
@@ -114,7 +122,42 @@ void sendBlock(Door& door) {
   }
 }
 
+// The awaited frame is a window end or an end of file (a file header may go out with the
+// window end's type, but its payload is the file's fields).
+bool windowEndAwaited(const TransferState& t) {
+  return (t.lastFrameType == gbpType::windowEnd && t.lastFramePayload.size() == 1) ||
+         (t.lastFrameType == gbpType::endOfFile && t.lastFramePayload.empty());
+}
+
+// The answer to a window end or an end of file is overdue once the line has stood idle
+// for well over the longest turnaround the caller's program has shown: the frame (or its
+// answer) was lost on the line, and waiting out the whole time-out would stop the transfer
+// for 14 seconds. A late answer that comes after all is a repeat the engine ignores.
+bool answerOverdue(Door& door, int32_t now) {
+  const TransferState& t = door.transfer;
+  if (!t.downloading || t.answerTurnTicks < 0 || t.quickResends >= quickResendLimit) return false;
+  if (!windowEndAwaited(t)) return false;
+  int32_t limit = quickAnswerTicks + 2 * t.answerTurnTicks;
+  if (limit > answerTicks) limit = answerTicks;
+  return ticksPassed(t.lastSendTicks, now, limit) && ticksPassed(t.lineBusyTicks, now, limit);
+}
+
 }  // namespace
+
+void answerArrived(Door& door, int type) {
+  TransferState& t = door.transfer;
+  if (!t.awaitingAnswer || t.frameArrived) return;
+  lineCaughtUp(door, t.awaitedWrittenMark);
+  const bool windowAnswer = type == 10 || type == 12 || type == 13;
+  if (!windowAnswer || t.awaitedResent || !windowEndAwaited(t)) return;
+  // From the moment the line was idle after the frame (it has left by then) to its answer.
+  const int32_t now = door.os.clock->ticks();
+  const int32_t busyAfterSend = tickDifference(t.lastSendTicks, t.lineBusyTicks);
+  const int32_t since = busyAfterSend > 0 && busyAfterSend <= answerTicks ? t.lineBusyTicks
+                                                                         : t.lastSendTicks;
+  const int32_t turn = tickDifference(since, now);
+  if (turn >= 0 && turn > t.answerTurnTicks) t.answerTurnTicks = turn;
+}
 
 void pumpTransfer(Door& door) {
   TransferState& t = door.transfer;
@@ -127,13 +170,17 @@ void pumpTransfer(Door& door) {
     t.frameArrived = false;
     return;
   }
+  const int32_t now = door.os.clock->ticks();
   if (!local) {
     // Frames go out only onto an idle line: the chat's bytes and the caller's keys first.
     if (transferBlockLeaving(door)) {
+      t.lineBusyTicks = now;
       offerTransferBlock(door, {});
       return;
     }
-    if (door.serial.sendWaiting || inputAvailable(door) || outputPending(door)) return;
+    const bool queued = door.serial.sendWaiting || outputPending(door);
+    if (queued || lineBacklog(door) > 0) t.lineBusyTicks = now;
+    if (queued || lineRunsAhead(door) || inputAvailable(door)) return;
   }
   // Outside a download nothing waits for the caller's answer (the end of the session
   // waits for its own): a resend asked for then must not start endless time-outs.
@@ -143,10 +190,14 @@ void pumpTransfer(Door& door) {
     t.resendLastAsked = false;
     return;
   }
-  const int32_t now = door.os.clock->ticks();
-  if (t.awaitingAnswer && !t.frameArrived && ticksPassed(t.lastSendTicks, now, answerTicks)) {
-    sendFrame(door, gbpType::resendTimedOut, "");
-    t.lastSendTicks = now;
+  if (t.awaitingAnswer && !t.frameArrived) {
+    const bool timedOut = ticksPassed(t.lastSendTicks, now, answerTicks);
+    if (timedOut || answerOverdue(door, now)) {
+      const int quick = timedOut ? 0 : t.quickResends + 1;
+      sendFrame(door, gbpType::resendTimedOut, "");
+      t.lastSendTicks = now;
+      t.quickResends = quick;
+    }
   }
   if (t.awaitingAnswer && !t.frameArrived) return;
   t.frameArrived = false;
@@ -164,7 +215,8 @@ bool transferWaitsForLine(Door& door) {
   if (door.session.localMode || !t.gbpConnected || !t.downloading) return false;
   if (transferBlockLeaving(door)) return true;
   const bool dataDue = (t.fileInProgress && t.blockIndex <= t.lastBlockIndex) || t.resendBlocks;
-  return dataDue && (!t.awaitingAnswer || t.frameArrived) && outputPending(door);
+  return dataDue && (!t.awaitingAnswer || t.frameArrived) &&
+         (outputPending(door) || lineRunsAhead(door));
 }
 
 bool startFileData(Door& door, int64_t offset) {
@@ -181,6 +233,7 @@ bool startFileData(Door& door, int64_t offset) {
   t.windowStart = offset;
   t.windowBlocks.clear();
   t.blocksCounted = 0;
+  t.resendFrom = -1;
   t.windowNumber = 999;
   t.bytesSent = 0;
   t.awaitingAnswer = false;

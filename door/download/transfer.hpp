@@ -13,6 +13,11 @@ namespace gabbler {
 // end-of-file frames after it) a step.
 void pumpTransfer(Door& door);
 
+// A valid frame from the caller's program arrived while a frame of ours waited for an
+// answer: what was written before that frame has left the line, and the turnaround of a
+// window end's answer is noted.
+void answerArrived(Door& door, int type);
+
 // True while file data waits only for the line to drain: the idle step then looks again
 // within a millisecond, so the line never stands still between blocks.
 bool transferWaitsForLine(Door& door);

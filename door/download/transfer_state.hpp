@@ -49,6 +49,7 @@ struct TransferState {
   bool endOfFile = false;        // the window read last reached the end of the file
   bool readNextWindow = false;   // block 0 must first read a new window
   bool resendBlocks = false;
+  int resendFrom = -1;           // the window is going again from this block (-1: no)
   uint32_t windowNumber = 999;
   int64_t windowStart = 0;       // file offset of the window's block 0
   std::vector<std::string> windowBlocks;
@@ -56,6 +57,15 @@ struct TransferState {
   int headerFrameType = 0;       // type byte of the next file header (last data frame type)
   std::string pendingFrames;     // frames of one step the line has not taken yet
   int32_t fileStartTicks = 0, lastSendTicks = 0;
+  // The answer to a window end or end of file: when the line last held output, the
+  // longest turnaround seen (from an idle line to the answer; -1 none yet), whether the
+  // awaited frame went out again (its answer then times nothing), and the bytes the line
+  // had taken when it was sent.
+  int32_t lineBusyTicks = 0;
+  int32_t answerTurnTicks = -1;
+  bool awaitedResent = false;
+  int quickResends = 0;          // early resends of the awaited frame in a row
+  uint64_t awaitedWrittenMark = 0;
   int32_t badCrcCount = 0, timeoutCount = 0;
   bool copyMade = false;         // the file is sent from a temporary copy
   bool alreadyHave = false;      // the caller already has the file

@@ -5,6 +5,7 @@
 #include "door/screen/terminal_state.hpp"
 #include "door/serial/caller_keys.hpp"
 #include "door/serial/line.hpp"
+#include "door/serial/line_pace.hpp"
 #include "door/serial/uart.hpp"
 #include "door/session/idle.hpp"
 #include "platform/clock.hpp"
@@ -32,7 +33,9 @@ void sendBytes(Door& door, const std::string& text) {
       idle(door);
       door.serial.sendWaiting = false;
     }
-    sent += door.os.line->write(text.data() + sent, text.size() - sent);
+    const size_t n = door.os.line->write(text.data() + sent, text.size() - sent);
+    noteLineWrite(door, n);
+    sent += n;
     if (sent >= text.size() || !carrierPresent(door) ||
         ticksPassed(start, door.os.clock->ticks(), sendTicks))
       return;
@@ -42,7 +45,9 @@ void sendBytes(Door& door, const std::string& text) {
 // What the line takes of the bytes right now, without waiting.
 size_t writeNow(Door& door, const std::string& bytes) {
   if (door.serial.uartActive) return uartOffer(door, bytes);
-  return door.os.line->write(bytes.data(), bytes.size());
+  const size_t n = door.os.line->write(bytes.data(), bytes.size());
+  noteLineWrite(door, n);
+  return n;
 }
 
 // A block already begun leaves whole before any other byte (chat bytes inside a block
@@ -76,9 +81,11 @@ bool offerTransferBlock(Door& door, const std::string& block) {
     serial.blockRest.erase(0, writeNow(door, serial.blockRest));
     return false;
   }
-  // Chat bytes waiting for room, bytes still leaving or a key the caller typed: the
-  // block would delay them.
-  if (serial.sendWaiting || outputPending(door) || inputAvailable(door)) return false;
+  // Chat bytes waiting for room, bytes still leaving (or, where the queue cannot be seen,
+  // more than a moment's bytes written for the line's speed) or a key the caller typed:
+  // the block would delay them.
+  if (serial.sendWaiting || outputPending(door) || lineRunsAhead(door) || inputAvailable(door))
+    return false;
   serial.blockRest = block.substr(writeNow(door, block));
   return true;
 }

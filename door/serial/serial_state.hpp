@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ struct SerialState {
   // The part of a transfer block the line has not taken yet; it leaves before any other
   // byte.
   std::string blockRest;
+  // A line whose output queue cannot be seen: the bytes written are assumed to leave at
+  // the line's speed (line_pace.hpp).
+  int64_t paceBacklog = 0;     // bytes still ahead of the line at paceStampMs
+  int64_t paceStampMs = -1;    // milliseconds of the day
+  uint64_t bytesWritten = 0;   // all bytes the line took in this call
 };
 
 }  // namespace gabbler

@@ -5,6 +5,7 @@
 #include "door/exchange/text_flow.hpp"
 #include "door/paging/lights.hpp"
 #include "door/paging/tune.hpp"
+#include "door/serial/line_pace.hpp"
 #include "door/serial/uart.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -86,7 +87,12 @@ void idle(Door& door) {
   if (door.transfer.downloading && door.session.commSpeed < slowTransferSpeed && timeout > 1)
     timeout = 1;
   if (door.flow.busyPolls > 0 && door.flow.busyPolls <= busyRecordPolls && timeout > 1) timeout = 1;
-  if (timeout > 1 && transferWaitsForLine(door)) timeout = 1;
+  // A block waiting for the line: look again within a millisecond, or, on a line paced by
+  // its speed, when it has caught up.
+  if (timeout > 1 && transferWaitsForLine(door)) {
+    const int catchUp = lineCatchUpMs(door);
+    timeout = catchUp < 1 ? 1 : (catchUp < timeout ? catchUp : timeout);
+  }
 
   if (serial.uartActive) serviceUart(door);
   door.os.console->refresh();  // the sysop sees the local picture before the door sleeps

@@ -14,6 +14,7 @@ class FakeClock : public Clock {
   int32_t ticks() override;
   DateTime now() override;
   int millisecondsToNextTick() override { return 0; }
+  int64_t millisecondsOfDay() override { return msOfDay_; }
 
   void set(const DateTime& when);
   void advanceMilliseconds(int64_t ms);

@@ -19,6 +19,7 @@ class RecordingLine : public Line {
   size_t accept = size_t(-1);
   size_t pendingOutput = 0;  // what outputEmpty reports as still queued
   bool released = false;
+  bool queueVisible = true;  // what outputQueueVisible reports
   bool carrier() override { return carrierOn; }
   size_t available() override { return input.size(); }
   size_t read(char* buffer, size_t max) override {
@@ -33,6 +34,7 @@ class RecordingLine : public Line {
     return n;
   }
   bool outputEmpty() override { return pendingOutput == 0; }
+  bool outputQueueVisible() override { return queueVisible; }
   void purgeInput() override { input.clear(); }
   void purgeOutput() override { pendingOutput = 0; }
   void setDtr(bool on) override {

@@ -1,6 +1,7 @@
 // The GBP engine against a scripted GBP program: frames in, frames out, on a recording line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "door/download/gbp_session.hpp"
 #include "door/download/transfer.hpp"
 #include "door/serial/caller_input.hpp"
+#include "door/serial/line_pace.hpp"
+#include "door/serial/output.hpp"
 #include "platform/idle.hpp"
 #include "platform/testing/recording_line.hpp"
 #include "tests/support/door_fixture.hpp"
@@ -576,6 +579,131 @@ TEST_F(GbpDoor, GarbageFloodBetweenFramesNeverStopsTheTransfer) {
   std::vector<Frame> frames = pump();
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.back().type, 10);
+}
+
+
+// --- a lost window end or answer ---
+
+TEST_F(GbpDoor, OnceThePeerHasAnsweredAWindowALostWindowEndIsSentAgainWithinSeconds) {
+  connect();
+  addFile("BIG.BIN", pattern(45 * block()));
+  startTransfer();
+  pump();
+  receiveFrame(19);
+  ASSERT_EQ(typesOf(pump()), dataAndEnd(0, 20, false));
+  receiveFrame(13, le32(1000));  // answered at once: the turnaround is short
+  ASSERT_EQ(typesOf(pump()), dataAndEnd(0, 20, false));
+  // This window end never arrives: it goes again after two seconds, not fourteen.
+  f.clock.advanceTicks(36);
+  EXPECT_TRUE(pump().empty());
+  f.clock.advanceTicks(1);
+  const std::string sent = (pumpTransfer(f.door), sentText());
+  EXPECT_EQ(typesOf(framesIn(sent)), std::vector<int>{71});
+  EXPECT_NE(sent.find("TimeOut [#1]"), std::string::npos);
+}
+
+TEST_F(GbpDoor, ARepeatedAnswerToAWindowAlreadyTakenIsIgnored) {
+  connect();
+  addFile("BIG.BIN", pattern(45 * block()));
+  startTransfer();
+  pump();
+  receiveFrame(19);
+  const std::vector<Frame> first = pump();
+  receiveFrame(13, le32(1000));
+  // The window end went out twice, so its answer comes twice; the repeat arrives before
+  // the next window has gone out whole, and once more in the middle of it.
+  receiveFrame(13, le32(1000));
+  for (int i = 0; i < 5; ++i) pumpTransfer(f.door);
+  receiveFrame(13, le32(1000));
+  for (int i = 0; i < 100; ++i) pumpTransfer(f.door);
+  const std::string sent = sentText();
+  const std::vector<Frame> next = framesIn(sent);
+  EXPECT_EQ(typesOf(next), dataAndEnd(0, 20, false));
+  ASSERT_FALSE(next.empty());
+  EXPECT_NE(next[0].payload, first[0].payload) << "the window taken is never sent again";
+  EXPECT_EQ(f.door.transfer.windowNumber, 1000u);
+  EXPECT_EQ(sent.find("out of Sync"), std::string::npos);
+  receiveFrame(13, le32(1001));
+  EXPECT_EQ(typesOf(pump()), dataAndEnd(0, 3, true));  // 3 whole blocks and an empty rest
+}
+
+TEST_F(GbpDoor, ARepeatedDamageReportDoesNotStartThePassAgain) {
+  connect();
+  addFile("TWO.BIN", pattern(30 * block()));
+  startTransfer();
+  pump();
+  receiveFrame(19);
+  pump();
+  receiveFrame(12, std::string(1, '\x05'));  // the answer to the window end
+  EXPECT_EQ(typesOf(pump(2)), (std::vector<int>{77, 78, 79}));
+  // The same report again (the window end went out twice), or one for a block of this
+  // pass: everything from block 5 on is going again, and the window end that follows
+  // is answered.
+  receiveFrame(12, std::string(1, '\x05'));
+  receiveFrame(12, std::string(1, '\x09'));
+  EXPECT_EQ(typesOf(pump(2)), (std::vector<int>{80, 81, 82, 83}));
+  // A block before the pass is news.
+  receiveFrame(12, std::string(1, '\x03'));
+  EXPECT_EQ(typesOf(pump()), dataAndEnd(3, 20, false));
+  EXPECT_EQ(f.door.transfer.badCrcCount, 2);
+}
+
+// --- a line that hides its output queue (a pseudo terminal) ---
+
+struct PacedGbpDoor : GbpDoor {
+  PacedGbpDoor() { line.queueVisible = false; }
+  // Bytes of one block frame at 9600 bps: 2 x 255 bytes and the frame's 6.
+  static constexpr int64_t blockFrame = 516;
+};
+
+TEST_F(PacedGbpDoor, BlocksLeaveAtTheLinesSpeed) {
+  connect();
+  addFile("BIG.BIN", pattern(30 * block()));
+  startTransfer();
+  pump();
+  receiveFrame(19);
+  ASSERT_EQ(typesOf(pump()), std::vector<int>{72});
+  // 960 bytes a second: the block needs 537 ms; the next one goes when at most 50 ms of
+  // it are left.
+  f.clock.advanceMilliseconds(450);
+  EXPECT_TRUE(pump().empty());
+  EXPECT_GT(lineBacklog(f.door), 48);
+  f.clock.advanceMilliseconds(100);
+  EXPECT_EQ(typesOf(pump()), std::vector<int>{73});
+}
+
+TEST_F(PacedGbpDoor, ChatTextNeverWaitsBehindMoreThanABlock) {
+  connect();
+  addFile("BIG.BIN", pattern(20 * block()));
+  startTransfer();
+  pump();
+  receiveFrame(19);
+  int64_t most = 0;
+  for (int step = 0; step < 2000 && f.door.transfer.fileInProgress; ++step) {
+    pumpTransfer(f.door);
+    if (step % 7 == 0) sendString(f.door, "chat");
+    most = std::max(most, lineBacklog(f.door));
+    f.clock.advanceMilliseconds(10);
+  }
+  EXPECT_FALSE(f.door.transfer.fileInProgress) << "the whole file went out";
+  EXPECT_LE(most, blockFrame + 48 + 20);
+}
+
+TEST_F(PacedGbpDoor, AnAnswerShowsTheLineHasCaughtUp) {
+  connect();
+  addFile("BIG.BIN", pattern(30 * block()));
+  startTransfer();
+  pump();
+  receiveFrame(19);
+  for (int step = 0; step < 2000 && f.door.transfer.blockIndex <= f.door.transfer.lastBlockIndex; ++step) {
+    pumpTransfer(f.door);
+    f.clock.advanceMilliseconds(20);
+  }
+  line.sent.clear();
+  ASSERT_GT(lineBacklog(f.door), 48);  // the last block is still leaving, by the clock
+  // The caller's program answered the window end: everything before it has left.
+  receiveFrame(13, le32(1000));
+  EXPECT_EQ(typesOf(pump()), std::vector<int>{72});
 }
 
 }  // namespace
