@@ -69,9 +69,10 @@ void releaseChannel(Door& door, int channel) {
     dropLiveness(door);
     return;
   }
-  Handle h = noHandle;
-  if (door.os.files->open(exchangePath(door, channelsFileName), Access::write, Share::denyNone,
-                          openExisting, h) != dosError::none) {
+  // Retried like every other exchange open: a claim holds the file exclusively for a
+  // moment, and a single failed open would leave the channel marked until it is reclaimed.
+  const Handle h = tryOpenExchangeFile(door, channelsFileName, ExchangeShare::shared);
+  if (h == noHandle) {
     exchangeFailed(door, "Error opening", channelsFileName);
     // Still marked, but no longer held: the next claim takes it back.
     dropLiveness(door);
