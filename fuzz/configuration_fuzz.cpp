@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (writeConfiguration(f.files, fuzz::home(), setup) != 0) abort();
     Configuration again;
     if (readConfigurationForSetup(f.files, fuzz::home(), again) != SetupReadResult::ok) abort();
+    // A write normalises (chatCount follows chatsToSelect); nothing else may change.
+    normaliseConfiguration(setup);
     if (encodeConfiguration(again) != encodeConfiguration(setup)) abort();
   }
   return 0;

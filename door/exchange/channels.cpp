@@ -69,9 +69,18 @@ void releaseChannel(Door& door, int channel) {
     dropLiveness(door);
     return;
   }
+  // Retried like every other exchange open (ten attempts, the waiting texts between them):
+  // a claim holds the file exclusively for a moment, and a single failed open would leave
+  // the channel marked until it is reclaimed. Write-only, as the release needs no more.
   Handle h = noHandle;
-  if (door.os.files->open(exchangePath(door, channelsFileName), Access::write, Share::denyNone,
-                          openExisting, h) != dosError::none) {
+  for (int attempt = 1; door.os.files->open(exchangePath(door, channelsFileName), Access::write,
+                                            Share::denyNone, openExisting, h) != dosError::none;
+       ++attempt) {
+    h = noHandle;
+    if (attempt >= 10) break;
+    waitForRetry(door, "Waiting for access to a file", attempt + 1);
+  }
+  if (h == noHandle) {
     exchangeFailed(door, "Error opening", channelsFileName);
     // Still marked, but no longer held: the next claim takes it back.
     dropLiveness(door);

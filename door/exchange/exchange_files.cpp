@@ -32,7 +32,7 @@ int64_t chatRecordOffset(const EffectiveSettings& settings, int chat) {
   return int64_t(chat - 1) * chatRecordLength(settings);
 }
 
-Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share) {
+Handle tryOpenExchangeFile(Door& door, const std::string& name, ExchangeShare share) {
   // Linux has no critical-error prompt to suppress: a failed open simply returns its
   // error, which is what the DOS handler arranged.
   const std::string path = exchangePath(door, name);
@@ -41,10 +41,15 @@ Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share
     Handle h = noHandle;
     if (door.os.files->open(path, Access::readWrite, mode, openExisting, h) == dosError::none)
       return h;
-    if (attempt >= openAttempts) break;
+    if (attempt >= openAttempts) return noHandle;
     waitForRetry(door, "Waiting for access to a file", attempt + 1);
   }
-  fatalError(door, "Error opening " + path);
+}
+
+Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share) {
+  const Handle h = tryOpenExchangeFile(door, name, share);
+  if (h == noHandle) fatalError(door, "Error opening " + exchangePath(door, name));
+  return h;
 }
 
 void waitForRetry(Door& door, const std::string& text, int attempt) {

@@ -68,6 +68,9 @@ enum class ExchangeShare { shared, exclusive };
 // Opens exchangeDir + name with up to ten attempts and the waiting texts between them;
 // ends the door with "Error opening " + path after the tenth failure.
 platform::Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share);
+// The same attempts for a caller that cannot end the door (on the way out): gives
+// platform::noHandle after the tenth failure and leaves the telling to the caller.
+platform::Handle tryOpenExchangeFile(Door& door, const std::string& name, ExchangeShare share);
 
 // The pause between two attempts of a retry loop: the status line from the third
 // attempt on, about two seconds of idle steps, the sysop's line from the second.

@@ -8,6 +8,7 @@
 #include "door/exchange/channels.hpp"
 #include "door/exchange/chat_rules.hpp"
 #include "door/exchange/chat_record.hpp"
+#include "platform/testing/faulty_files.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
 namespace gabbler {
@@ -52,6 +53,50 @@ TEST(Liveness, AClaimTakesBackADeadChannelAndClearsWhatItsDoorLeft) {
   releaseChannel(f.door, 1);
   EXPECT_EQ(f.door.exchange.livenessFile, platform::noHandle);
   EXPECT_TRUE(someoneElse.hold(1));
+}
+
+// A release whose open of CHANNELS.CHT fails (a claim holding it alone, a network file
+// system's moment) tries again as every exchange open does; only when every attempt fails
+// does the channel stay marked, unheld, for the next claim to take back.
+TEST(Liveness, AReleaseRetriesAFailedOpenOfTheChannelTable) {
+  struct Case {
+    const char* name;
+    int failedOpens;
+    char byteAfter;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"first open fails", 1, '\0', false},
+      {"nine opens fail", 9, '\0', false},
+      {"every open fails", 10, '\x03', true},
+  };
+  for (const Case& c : cases) {
+    ExchangeFixture f;
+    ASSERT_EQ(claimChannel(f.door), 1) << c.name;
+    f.scripted.failOpens["CHANNELS.CHT"] = c.failedOpens;
+    releaseChannel(f.door, 1);
+    EXPECT_EQ(f.bytes("CHANNELS.CHT")[0], c.byteAfter) << c.name;
+    EXPECT_EQ(f.log().find("Error opening") != std::string::npos, c.logged) << c.name << f.log();
+    EXPECT_EQ(f.door.exchange.livenessFile, platform::noHandle) << c.name;
+    test::LiveChannels someoneElse{f.dir.path()};
+    EXPECT_TRUE(someoneElse.hold(1)) << c.name;
+  }
+}
+
+TEST(Liveness, AReleaseAfterAnInjectedOpenFaultStillFreesTheChannel) {
+  for (const int error : {platform::dosError::sharingViolation, platform::dosError::accessDenied}) {
+    ExchangeFixture f;
+    ASSERT_EQ(claimChannel(f.door), 1);
+    platform::FaultyFiles faulty(f.scripted);
+    f.door.os.files = &faulty;
+    faulty.failNth(platform::FileCall::open, 1, error, "CHANNELS.CHT");
+    releaseChannel(f.door, 1);
+    EXPECT_TRUE(faulty.fired());
+    EXPECT_EQ(f.bytes("CHANNELS.CHT")[0], '\0') << error;
+    EXPECT_EQ(f.log().find("Error"), std::string::npos) << f.log();
+    test::LiveChannels someoneElse{f.dir.path()};
+    EXPECT_TRUE(someoneElse.hold(1));
+  }
 }
 
 TEST(Liveness, AClaimPassesOverChannelsOfRunningDoors) {

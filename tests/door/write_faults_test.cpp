@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "common/configuration.hpp"
+#include "common/macro_file.hpp"
 #include "common/statistics_file.hpp"
 #include "door/chat/chat_entry.hpp"
 #include "door/exchange/channels.hpp"
 #include "door/exchange/spy_log.hpp"
+#include "door/msgbase/hudson.hpp"
 #include "door/session/user_record.hpp"
 #include "platform/testing/faulty_files.hpp"
 #include "tests/support/exchange_fixture.hpp"
@@ -48,8 +50,41 @@ std::string userRecord() {
   return image;
 }
 
+// A message appended to a Hudson base of ten messages; faults strike every file of the
+// base, `file` is the one whose bytes are checked.
+WritePath hudsonPath(const char* name, const std::string& file) {
+  return {name, file, "MSG",
+          [](ExchangeFixture& f) {
+            std::string info(406, '\0');
+            info[0] = 1;   // lowest message
+            info[2] = 10;  // highest
+            info[4] = 10;  // active
+            f.dir.write("MSGINFO.BBS", info);
+            f.dir.write("MSGIDX.BBS", std::string(10 * 3, '\x01'));
+            f.dir.write("MSGTOIDX.BBS", std::string(10 * 36, 't'));
+            f.dir.write("MSGTXT.BBS", std::string(10 * 256, 'x'));
+            f.dir.write("MSGHDR.BBS", std::string(10 * 187, 'h'));
+          },
+          [](ExchangeFixture& f) {
+            HudsonMessage m;
+            m.to = "Sysop Name";
+            m.from = "John Smith";
+            m.subject = "Hello there";
+            m.board = 3;
+            m.when = DateTime{2026, 3, 7, 9, 5, 0, 6};
+            m.lines = {"some text", "more text"};
+            return appendHudsonMessage(*f.door.os.files, f.dir.path(), m,
+                                       [](const std::string&) {}) != hudsonResult::written;
+          }};
+}
+
 const std::vector<WritePath>& writePaths() {
   static const std::vector<WritePath> paths = {
+      hudsonPath("HudsonInfo", "MSGINFO.BBS"),
+      hudsonPath("HudsonText", "MSGTXT.BBS"),
+      hudsonPath("HudsonHeader", "MSGHDR.BBS"),
+      hudsonPath("HudsonIndex", "MSGIDX.BBS"),
+      hudsonPath("HudsonToIndex", "MSGTOIDX.BBS"),
       {"Configuration", "GABBLER.DAT", "GABBLER.$",
        [](ExchangeFixture& f) {
          Configuration c = defaultConfiguration(f.dir.path());
@@ -60,6 +95,14 @@ const std::vector<WritePath>& writePaths() {
          Configuration c = defaultConfiguration(f.dir.path());
          c.bbsName = "New BBS";
          return writeConfiguration(*f.door.os.files, f.dir.path(), c) != 0;
+       }},
+      {"MacroFile", "GABBLER.MCD", "GABBLER.",
+       [](ExchangeFixture& f) {
+         ASSERT_EQ(writeMacroFile(f.files, f.dir.path(), {{"HI", "Hello there"}}), 0);
+       },
+       [](ExchangeFixture& f) {
+         return writeMacroFile(*f.door.os.files, f.dir.path(),
+                               {{"BYE", "Good night"}, {"HI", "Hello again"}}) != 0;
        }},
       {"Statistics", "GBSTAT.DAT", "GBSTAT",
        [](ExchangeFixture& f) { f.dir.write("GBSTAT.DAT", std::string(size_t(2 * statisticsRecordLength), '\x01')); },
