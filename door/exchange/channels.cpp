@@ -11,6 +11,12 @@ namespace gabbler {
 
 using namespace platform;
 
+namespace {
+
+constexpr int releaseAttempts = 10;
+
+}  // namespace
+
 bool lineNumberCanChat(const Door& door) {
   return door.session.lineNumber >= 0 && door.session.lineNumber <= 254;
 }
@@ -69,9 +75,16 @@ void releaseChannel(Door& door, int channel) {
     dropLiveness(door);
     return;
   }
+  // Another door may hold the file for a moment to claim a channel: retried as every other
+  // open of an exchange file is, but never fatal on the way out.
   Handle h = noHandle;
-  if (door.os.files->open(exchangePath(door, channelsFileName), Access::write, Share::denyNone,
-                          openExisting, h) != dosError::none) {
+  for (int attempt = 1; door.os.files->open(exchangePath(door, channelsFileName), Access::write,
+                                            Share::denyNone, openExisting, h) != dosError::none;
+       ++attempt) {
+    if (attempt >= releaseAttempts) break;
+    waitForRetry(door, "Waiting for access to a file", attempt + 1);
+  }
+  if (h == noHandle) {
     exchangeFailed(door, "Error opening", channelsFileName);
     // Still marked, but no longer held: the next claim takes it back.
     dropLiveness(door);

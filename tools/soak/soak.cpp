@@ -13,7 +13,12 @@
 // and every word he finished more than --grace seconds ago, while both were in the chat,
 // must be there. At the end every door hangs up and no channel may stay marked.
 //
+// With --keep DIR the run leaves its traces in DIR: the last screen of every door that
+// ended with an error (or stalled) as it was then, and at the end a copy of the whole
+// installation (the doors' logs among it).
+//
 //   gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose]
+//          [--keep DIR]
 // Exit status 0 when nothing was violated, 1 otherwise, 2 for a bad command line.
 #include <signal.h>
 #include <unistd.h>
@@ -22,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -56,6 +62,7 @@ struct Options {
   unsigned seed = 1994;
   bool kill = false;
   bool verbose = false;
+  std::string keep;  // directory for logs and screens, empty: nothing kept
 };
 
 enum class State { off, starting, menu, choosing, entering, inChat, script, leaving };
@@ -111,6 +118,7 @@ struct Soak {
   soak::CheckerState checker;
   std::set<int> reentered;
   std::vector<soak::Member> members;  // at the last look
+  long kept = 0;                       // screens kept
 
   explicit Soak(const Options& options) : o(options), random(options.seed) {}
 
@@ -173,10 +181,21 @@ struct Soak {
   }
 
   // The door ended: its status is looked at, the line waits for its next caller.
+  // Keeps the screen of line l in the --keep directory, named by what happened.
+  void keepScreen(const Line& l, const std::string& why) {
+    if (o.keep.empty() || !l.caller) return;
+    std::ofstream out(o.keep + "/line" + std::to_string(l.number) + "-session" + std::to_string(counts.sessions) +
+                      "-" + std::to_string(++kept) + ".screen");
+    out << why << "\n" << l.caller->screen().dump() << "\n";
+  }
+
   void ended(Line& l) {
     const int status = l.caller->waitExit(0);
-    if (!l.killed && status != 0)
+    if (!l.killed && status != 0) {
+      l.caller->pump(0);
       violation("door ended with an error", "line " + std::to_string(l.number) + " status " + std::to_string(status));
+      keepScreen(l, "ended with status " + std::to_string(status));
+    }
     l.caller.reset();
     enter(l, State::off);
     l.chat = 0;
@@ -199,6 +218,7 @@ struct Soak {
     if (o.verbose)
       std::fprintf(stderr, "line %d: no %s in %d s:\n%s\n", l.number, what, promptTimeoutMs / 1000,
                    l.caller->screen().dump().c_str());
+    keepScreen(l, std::string("stalled: no ") + what);
     hangUp(l);
   }
 
@@ -516,6 +536,16 @@ struct Soak {
     finish();
   }
 
+  // The whole installation (logs, exchange files, wake-up files) into DIR/installation.
+  void keepInstallation() const {
+    std::error_code error;
+    std::filesystem::copy(home.path(), o.keep + "/installation",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          error);
+    if (error) std::fprintf(stderr, "gbsoak: could not keep the installation: %s\n", error.message().c_str());
+    else std::printf("  installation and screens kept in %s\n", o.keep.c_str());
+  }
+
   long violations() const {
     long n = 0;
     for (const auto& [kind, count] : counts.violations) n += count;
@@ -551,6 +581,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.seconds = std::atoi(argv[++i]);
     } else if (a == "--grace" && value) {
       o.grace = std::atof(argv[++i]);
+    } else if (a == "--keep" && value) {
+      o.keep = argv[++i];
     } else if (a == "--seed" && value) {
       o.seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
     } else {
@@ -565,14 +597,25 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose]\n");
+    std::fprintf(stderr,
+                 "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose] "
+                 "[--keep DIR]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  if (!o.keep.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(o.keep, error);
+    if (error) {
+      std::fprintf(stderr, "gbsoak: cannot create %s: %s\n", o.keep.c_str(), error.message().c_str());
+      return 2;
+    }
+  }
   Soak soak(o);
   if (!soak.install()) return 1;
   const auto start = Clock::now();
   soak.run();
   soak.summary(secondsSince(start));
+  if (!o.keep.empty()) soak.keepInstallation();
   return soak.violations() == 0 ? 0 : 1;
 }
