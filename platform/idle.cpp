@@ -112,8 +112,12 @@ bool PosixIdle::drainNotifications() {
     any = true;
     for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= got;) {
       const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-      // A watched wake-up file was deleted or renamed: its watch is gone.
-      if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) rewatch_ = true;
+      // A watched wake-up file was deleted or renamed: its watch is gone. (A watch this
+      // instance removed itself also reports IN_IGNORED: that one is no reason to watch
+      // anew, or every change of the watched files would be followed by another.)
+      if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))
+        for (const Watched& w : fileWatches_)
+          if (w.descriptor == event->wd) rewatch_ = true;
       at += ssize_t(sizeof(struct inotify_event)) + event->len;
     }
   }

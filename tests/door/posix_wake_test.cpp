@@ -88,6 +88,27 @@ TEST_F(PosixWake, AWakeFileDeletedWhileWatchedIsWatchedAgain) {
   EXPECT_TRUE(watcher.waitFor(55, sources));
 }
 
+// Entering or leaving a chat changes the files watched: the watches given up must not
+// count as changes, or every wait after the change would end at once.
+TEST_F(PosixWake, ChangingTheWatchedFilesLeavesTheNextWaitsQuiet) {
+  platform::PosixIdle watcher;
+  platform::WakeSources menu;
+  menu.directory = dir.path();
+  const std::string list = dir / "CHATS.WAK";
+  menu.files = {list, {}};
+  watcher.waitFor(0, menu);
+  for (int i = 0; i < 3; ++i) {
+    watcher.waitFor(0, inChatA());  // into the chat
+    watcher.waitFor(0, inChatA());  // takes what the change left
+    EXPECT_FALSE(watcher.waitFor(55, inChatA())) << i;
+    EXPECT_FALSE(watcher.waitFor(55, inChatA())) << i;
+    watcher.waitFor(0, menu);  // back to the menu
+    watcher.waitFor(0, menu);
+    EXPECT_FALSE(watcher.waitFor(55, menu)) << i;
+    EXPECT_FALSE(watcher.waitFor(55, menu)) << i;
+  }
+}
+
 TEST_F(PosixWake, WakeFilesThatCannotBeMadeFallBackToTheDirectory) {
   platform::PosixIdle watcher;
   platform::WakeSources sources;
