@@ -31,6 +31,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -89,6 +90,9 @@ struct Line {
   int chat = 0;
   Clock::time_point entered;
   bool hungUp = false, killed = false;
+  // When this line's door was last killed (SIGKILL), or never: what it left in the files
+  // is taken back only when another door next claims a channel or looks at a chat.
+  std::optional<Clock::time_point> killedAt;
   // Typing.
   std::string word;  // the word being typed, what is left of it
   int wordNumber = 0;
@@ -104,6 +108,7 @@ struct Line {
 struct Counts {
   long sessions = 0, entries = 0, leaves = 0, hangUps = 0, kills = 0, subjects = 0, oneLiners = 0;
   long characters = 0, words = 0, looks = 0, windowChecks = 0, stalls = 0;
+  long leftByKilled = 0;  // channels and slots killed doors left at the end, for the next claim
   std::map<std::string, long> violations;
   std::map<std::string, std::string> firstDetail;
 };
@@ -234,6 +239,7 @@ struct Soak {
       if (roll < 4 && o.kill) {
         ::kill(l.caller->pid(), SIGKILL);
         l.killed = true;
+        l.killedAt = Clock::now();
         ++counts.kills;
         enter(l, State::leaving);
         return;
@@ -482,6 +488,10 @@ struct Soak {
     // A caller on his way into or out of a chat may start a fresh text record any moment.
     for (const Line& l : lines)
       if (!staying(l)) reentered.insert(l.number);
+    // A killed door's slot and channel stay until the next door that claims a channel or
+    // looks at the chat takes them back: they count as live for --grace seconds.
+    for (const Line& l : lines)
+      if (l.killedAt && secondsSince(*l.killedAt) < o.grace) live.insert(l.number);
     for (const soak::Violation& v : soak::check(snapshot, chats, live, reentered, checker))
       violation(soak::kindName(v.kind), v.detail);
     members = soak::membersOf(snapshot.chats, chats);
@@ -503,14 +513,23 @@ struct Soak {
         violation("door ended with an error", "line " + std::to_string(l.number));
       }
     }
+    // What a killed door left is taken back by the next door that claims a channel or looks
+    // at the chat; after the last hang-up nobody came, so it is counted, not a violation
+    // (its liveness lock is free: the next claim takes it).
+    auto lastKilled = [&](int line) {
+      return line >= 1 && line <= int(lines.size()) && lines[size_t(line - 1)].killed;
+    };
     soak::Snapshot snapshot;
     if (soak::readSnapshot(home.path(), snapshot)) {
       for (size_t c = 0; c < snapshot.channels.size(); ++c)
-        if (snapshot.channels[c] != '\0')
+        if (snapshot.channels[c] != '\0' && lastKilled(uint8_t(snapshot.channels[c])))
+          ++counts.leftByKilled;
+        else if (snapshot.channels[c] != '\0')
           violation("channel still marked at the end", "channel " + std::to_string(c + 1) + " by line " +
                                                            std::to_string(uint8_t(snapshot.channels[c])));
       for (const soak::Member& m : soak::membersOf(snapshot.chats, chats))
-        violation("member still listed at the end", m.name + " in chat " + std::to_string(m.chat));
+        if (lastKilled(m.line)) ++counts.leftByKilled;
+        else violation("member still listed at the end", m.name + " in chat " + std::to_string(m.chat));
     }
   }
 
@@ -561,6 +580,8 @@ struct Soak {
                 c.subjects, c.oneLiners);
     std::printf("  looks at the exchange files %ld, windows checked %ld, stalled callers %ld\n", c.looks,
                 c.windowChecks, c.stalls);
+    if (c.kills > 0)
+      std::printf("  left at the end by killed doors for the next claim to take back: %ld\n", c.leftByKilled);
     std::printf("  violations %ld\n", violations());
     for (const auto& [kind, count] : c.violations)
       std::printf("    %-40s %6ld   first: %s\n", kind.c_str(), count, c.firstDetail.at(kind).c_str());
