@@ -1,7 +1,12 @@
 #include "tools/soak/exchange_check.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
+
+#include "common/liveness.hpp"
 
 namespace gabbler::soak {
 
@@ -106,6 +111,7 @@ std::vector<Violation> check(const Snapshot& s, int chatCount, const std::set<in
     const int line = byteAt(s.channels, c);
     if (line == 0) continue;
     ++marked;
+    if (c < s.held.size() && s.held[c] == '0') continue;
     auto [at, fresh] = channelOfLine.emplace(line, int(c) + 1);
     if (!fresh)
       report(Kind::channelTwice, "line " + std::to_string(line) + " holds channels " + std::to_string(at->second) +
@@ -140,15 +146,33 @@ std::vector<Violation> check(const Snapshot& s, int chatCount, const std::set<in
   return found;
 }
 
+// Which channels' liveness locks a live door holds (the kernel drops a dead door's locks).
+static bool readHeld(const std::string& path, size_t channels, std::string& held) {
+  held.assign(channels, '1');
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  for (size_t c = 0; c < channels && c < size_t(livenessChannels); ++c) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(livenessOffset(int(c) + 1));
+    fl.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK) held[c] = '0';
+  }
+  close(fd);
+  return true;
+}
+
 bool readSnapshot(const std::string& exchangeDir, Snapshot& s) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     std::string again;
     if (!readFile(exchangeDir + "CHATS.CHT", s.chats) || !readFile(exchangeDir + "CHANNELS.CHT", s.channels) ||
         !readFile(exchangeDir + "CHATSTXT.CHT", s.text) || !readFile(exchangeDir + "CHATS.CHT", again))
       return false;
-    if (again == s.chats) return true;
+    if (again == s.chats) return readHeld(exchangeDir + "CHANNELS.CHT", s.channels.size(), s.held);
   }
-  return true;  // always changing: the last look is as good as any
+  // Always changing: the last look is as good as any.
+  return readHeld(exchangeDir + "CHANNELS.CHT", s.channels.size(), s.held);
 }
 
 }  // namespace gabbler::soak
