@@ -166,13 +166,19 @@ static bool readHeld(const std::string& path, size_t channels, std::string& held
 bool readSnapshot(const std::string& exchangeDir, Snapshot& s) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     std::string again;
+    // Which marks are held, before the marks themselves: a channel claimed between the two
+    // reads then looks dead (never counted twice), never a dead mark as held.
+    std::string channelsBefore;
+    if (!readFile(exchangeDir + "CHANNELS.CHT", channelsBefore) ||
+        !readHeld(exchangeDir + "CHANNELS.CHT", channelsBefore.size(), s.held))
+      return false;
     if (!readFile(exchangeDir + "CHATS.CHT", s.chats) || !readFile(exchangeDir + "CHANNELS.CHT", s.channels) ||
         !readFile(exchangeDir + "CHATSTXT.CHT", s.text) || !readFile(exchangeDir + "CHATS.CHT", again))
       return false;
-    if (again == s.chats) return readHeld(exchangeDir + "CHANNELS.CHT", s.channels.size(), s.held);
+    s.held.resize(s.channels.size(), '1');
+    if (again == s.chats) return true;
   }
-  // Always changing: the last look is as good as any.
-  return readHeld(exchangeDir + "CHANNELS.CHT", s.channels.size(), s.held);
+  return true;  // always changing: the last look is as good as any
 }
 
 }  // namespace gabbler::soak

@@ -35,6 +35,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/door_lines.hpp"
@@ -124,6 +125,7 @@ struct Soak {
   std::set<int> reentered;
   std::vector<soak::Member> members;  // at the last look
   long kept = 0;                       // screens kept
+  std::set<std::pair<int, int>> screensKeptFor;  // (writer, viewer) pairs out of order
 
   explicit Soak(const Options& options) : o(options), random(options.seed) {}
 
@@ -456,10 +458,13 @@ struct Soak {
         for (const std::string& word : shown) {
           const int n = numberOf(word, w.id);
           if (n < 0) continue;
-          if (last >= 0 && n != last + 1)
-            violation("text lost or out of order", "line " + std::to_string(w.number) + " on line " +
-                                                       std::to_string(v.number) + ": word " + std::to_string(n) +
-                                                       " after " + std::to_string(last));
+          if (last >= 0 && n != last + 1) {
+            const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
+                                       ": word " + std::to_string(n) + " after " + std::to_string(last);
+            violation("text lost or out of order", detail);
+            // The viewer's screen once per pair, for whoever looks into it.
+            if (screensKeptFor.insert({w.number, v.number}).second) keepScreen(v, detail);
+          }
           last = n;
         }
         // Every word he finished while both were in the chat, long enough ago, is there.
