@@ -1,5 +1,6 @@
 // The POSIX wait on wake-up files: a poke wakes the doors watching that file and nobody
 // else, the file is created on first use, and without it the directory is watched.
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,13 @@ namespace gabbler {
 namespace {
 
 struct PosixWake : ::testing::Test {
+  void SetUp() override {
+    // Every user has only so many inotify instances; other programs of the same user may
+    // hold them all, and then there is nothing to wake (the door polls at its tick).
+    const int probe = inotify_init1(IN_CLOEXEC);
+    if (probe < 0) GTEST_SKIP() << "no inotify instance left for this user";
+    close(probe);
+  }
   test::TempDir dir;
   std::string chatA = dir / "CHATA.WAK";
   std::string chatB = dir / "CHATB.WAK";
