@@ -1,8 +1,10 @@
 // The Idle seam: give the time slice away until something happens or the next tick.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gabbler::platform {
 
@@ -12,6 +14,9 @@ struct WakeSources {
   int lineOutput = -1;         // the line can take more output
   int keyboard = -1;           // a local key waits
   std::string_view directory;  // something in this directory changed (exchangeDir)
+  // Wake-up files: when any is given, only a poke of one of these ends the wait, and the
+  // directory is watched only when they cannot be (see PosixIdle).
+  std::array<std::string_view, 2> files{};
 };
 
 class Idle {
@@ -26,9 +31,20 @@ class Idle {
     wait(timeoutMs);
     return false;
   }
+  // Wakes whoever watches the wake-up file `path` (creating it when missing). Nothing
+  // happens when that is impossible: the watchers still look at their next tick.
+  virtual void poke(std::string_view path) { (void)path; }
 };
 
-// poll() on the line and the keyboard plus an inotify watch of the directory.
+// poll() on the line and the keyboard plus one inotify instance watching either the
+// wake-up files or, when there are none or they cannot be watched, the directory.
+//
+// A wake-up file holds one byte; a poke rewrites it, which every watcher sees as a
+// modification. A missing file is created with the read/write bits of its directory (so
+// doors of other users in the directory's group may poke and watch it). Without inotify
+// (instances used up, or a file system that has none) every wait simply lasts to the next
+// tick. A wake-up file deleted while watched is watched again (created anew) at the next
+// wait.
 //
 // A source that is already ready when the wait begins is left out of that wait: the door's
 // loop has just run and chose not to take it (a loop that waits for carrier does not read
@@ -44,14 +60,34 @@ class PosixIdle : public Idle {
   PosixIdle& operator=(const PosixIdle&) = delete;
   void wait(int timeoutMs) override { waitFor(timeoutMs, WakeSources{}); }
   bool waitFor(int timeoutMs, const WakeSources& sources) override;
+  void poke(std::string_view path) override;
+
+  // What the instance watches now (for tests and the benchmark): the wake-up files, or
+  // the directory alone when it fell back to it.
+  bool watchesFiles() const { return !fileWatches_.empty(); }
+  bool watchesDirectory() const { return watch_ >= 0; }
 
  private:
-  void watchDirectory(std::string_view directory);
+  struct Watched {
+    std::string path;
+    int descriptor = -1;
+  };
+  struct Poked {
+    std::string path;
+    int fd = -1;
+  };
+  void watch(const WakeSources& sources);
+  bool sameWatch(const WakeSources& sources) const;
+  void unwatchAll();
   bool drainNotifications();
 
   int notify_ = -1;
-  int watch_ = -1;
-  std::string watched_;
+  int watch_ = -1;  // the directory watch
+  std::string watched_;  // the directory watched (or asked for, while files are watched)
+  std::vector<std::string> files_;  // the wake-up files asked for
+  std::vector<Watched> fileWatches_;
+  bool rewatch_ = false;  // a watched file went away: set the watches up again
+  std::vector<Poked> poked_;  // wake-up files kept open for pokes, newest last
 };
 
 }  // namespace gabbler::platform

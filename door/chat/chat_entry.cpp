@@ -15,6 +15,7 @@
 #include "door/exchange/exchange_files.hpp"
 #include "door/exchange/liveness.hpp"
 #include "door/exchange/notify_records.hpp"
+#include "door/exchange/wake.hpp"
 #include "door/screen/status.hpp"
 #include "door/session/log.hpp"
 
@@ -74,6 +75,7 @@ void writeNewChatFields(Door& door, const NewChat& decided) {
       door.os.files->write(door.exchange.chatsFile, at, &flag, 1) == dosError::none &&
       door.os.files->write(door.exchange.chatsFile, at + 11, subject, sizeof subject) ==
           dosError::none;
+  if (written) chatsChanged(door, door.exchange.currentChat);
   closeChats(door);
   // The chat is entered either way; the others then see it as it was.
   checkExchange(door, written, "Error writing", chatsFileName);

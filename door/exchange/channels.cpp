@@ -11,6 +11,12 @@ namespace gabbler {
 
 using namespace platform;
 
+namespace {
+
+constexpr int releaseAttempts = 10;
+
+}  // namespace
+
 bool lineNumberCanChat(const Door& door) {
   return door.session.lineNumber >= 0 && door.session.lineNumber <= 254;
 }
@@ -69,15 +75,16 @@ void releaseChannel(Door& door, int channel) {
     dropLiveness(door);
     return;
   }
-  // Retried like every other exchange open (ten attempts, the waiting texts between them):
-  // a claim holds the file exclusively for a moment, and a single failed open would leave
-  // the channel marked until it is reclaimed. Write-only, as the release needs no more.
+  // Retried like every other exchange open (the waiting texts between the attempts): a
+  // claim holds the file exclusively for a moment, and a single failed open would leave the
+  // channel marked until it is reclaimed. Never fatal on the way out. Write-only, as the
+  // release needs no more.
   Handle h = noHandle;
   for (int attempt = 1; door.os.files->open(exchangePath(door, channelsFileName), Access::write,
                                             Share::denyNone, openExisting, h) != dosError::none;
        ++attempt) {
     h = noHandle;
-    if (attempt >= 10) break;
+    if (attempt >= releaseAttempts) break;
     waitForRetry(door, "Waiting for access to a file", attempt + 1);
   }
   if (h == noHandle) {

@@ -10,8 +10,10 @@ using namespace platform;
 void lockChat(Door& door, int chat) {
   Handle h = openExchangeFile(door, locksFileName, ExchangeShare::shared);
   door.exchange.locksFile = h;
-  for (int attempt = 1; door.os.files->lock(h, chat - 1, 1) != dosError::none; ++attempt) {
-    if (attempt >= 10) {
+  for (int attempt = 1;; ++attempt) {
+    const int error = door.os.files->lock(h, chat - 1, 1);
+    if (error == dosError::none) break;
+    if (attempt >= exchangeAttempts(error)) {
       door.os.files->close(h);
       door.exchange.locksFile = noHandle;
       fatalError(door, "Error Locking " + exchangePath(door, locksFileName));

@@ -6,6 +6,7 @@
 
 #include "common/bytes.hpp"
 #include "common/text.hpp"
+#include "door/exchange/wake.hpp"
 
 namespace gabbler {
 
@@ -105,9 +106,13 @@ void openChats(Door& door, ExchangeShare share) {
 }
 
 void closeChats(Door& door) {
-  if (door.exchange.chatsFile == noHandle) return;
-  door.os.files->close(door.exchange.chatsFile);
-  door.exchange.chatsFile = noHandle;
+  ExchangeState& x = door.exchange;
+  if (x.chatsFile == noHandle) return;
+  door.os.files->close(x.chatsFile);
+  x.chatsFile = noHandle;
+  // Woken after the close, so that nobody woken finds the file still held.
+  if (x.chatsWritten) wakeChat(door, x.chatsWrittenChat, true);
+  x.chatsWritten = false;
 }
 
 int readChatRecord(Door& door) {
@@ -206,8 +211,10 @@ int writeChatRecord(Door& door) {
   for (int i = 0; i < chat.memberCount && size_t(i) < chat.members.size(); ++i)
     put(chat.members[size_t(i)]);
   for (const MemberEntry& m : chat.overflow) put(m);
-  return door.os.files->write(door.exchange.chatsFile, chatRecordOffset(door.settings, k),
-                              record.data(), record.size());
+  const int error = door.os.files->write(door.exchange.chatsFile, chatRecordOffset(door.settings, k),
+                                         record.data(), record.size());
+  if (error == dosError::none) chatsChanged(door, k);
+  return error;
 }
 
 }  // namespace gabbler

@@ -5,6 +5,7 @@
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/exchange_files.hpp"
+#include "door/exchange/wake.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/menu_bar.hpp"
 #include "door/screen/status.hpp"
@@ -23,6 +24,7 @@ void writeChatField(Door& door, int64_t offset, const void* bytes, size_t length
   const int error = door.os.files->write(
       door.exchange.chatsFile, chatRecordOffset(door.settings, door.exchange.currentChat) + offset,
       bytes, length);
+  if (error == platform::dosError::none) chatsChanged(door, door.exchange.currentChat);
   closeChats(door);
   checkExchange(door, error == platform::dosError::none, "Error writing", chatsFileName);
 }

@@ -16,6 +16,9 @@ using namespace platform;
 namespace {
 
 constexpr int openAttempts = 10;
+// While the file is only busy (another live door holds it, which on a loaded machine may
+// last long), the door waits this many attempts (about two minutes) before it gives up.
+constexpr int busyAttempts = 60;
 constexpr int32_t retryPauseTicks = 36;
 
 }  // namespace
@@ -39,9 +42,9 @@ Handle tryOpenExchangeFile(Door& door, const std::string& name, ExchangeShare sh
   const Share mode = share == ExchangeShare::exclusive ? Share::denyAll : Share::denyNone;
   for (int attempt = 1;; ++attempt) {
     Handle h = noHandle;
-    if (door.os.files->open(path, Access::readWrite, mode, openExisting, h) == dosError::none)
-      return h;
-    if (attempt >= openAttempts) return noHandle;
+    const int error = door.os.files->open(path, Access::readWrite, mode, openExisting, h);
+    if (error == dosError::none) return h;
+    if (attempt >= exchangeAttempts(error)) return noHandle;
     waitForRetry(door, "Waiting for access to a file", attempt + 1);
   }
 }
@@ -51,6 +54,8 @@ Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share
   if (h == noHandle) fatalError(door, "Error opening " + exchangePath(door, name));
   return h;
 }
+
+int exchangeAttempts(int error) { return isBusy(error) ? busyAttempts : openAttempts; }
 
 void waitForRetry(Door& door, const std::string& text, int attempt) {
   const std::string shown = text + " [#" + decimal(attempt) + "]";

@@ -65,12 +65,16 @@ inline std::string exchangePath(const Door& door, const std::string& name) {
 // How an exchange file is opened; always read/write.
 enum class ExchangeShare { shared, exclusive };
 
-// Opens exchangeDir + name with up to ten attempts and the waiting texts between them;
-// ends the door with "Error opening " + path after the tenth failure.
+// Opens exchangeDir + name, retrying with the waiting texts between the attempts;
+// ends the door with "Error opening " + path after the last attempt (see exchangeAttempts).
 platform::Handle openExchangeFile(Door& door, const std::string& name, ExchangeShare share);
 // The same attempts for a caller that cannot end the door (on the way out): gives
 // platform::noHandle after the tenth failure and leaves the telling to the caller.
 platform::Handle tryOpenExchangeFile(Door& door, const std::string& name, ExchangeShare share);
+
+// How many attempts a retry loop makes for a failure with `error`: ten, or more while the
+// file or record is only busy (held by another door).
+int exchangeAttempts(int error);
 
 // The pause between two attempts of a retry loop: the status line from the third
 // attempt on, about two seconds of idle steps, the sysop's line from the second.

@@ -27,6 +27,13 @@ struct ExchangeState {
   // CHANNELS.CHT opened for locks only, holding the own channel's liveness lock from
   // claimChannel to releaseChannel.
   platform::Handle livenessFile = platform::noHandle;
+  // The wake-up files the door sleeps on (door/exchange/wake.hpp), for chat and channel.
+  std::string wakeFiles[2];
+  int16_t wakeChat = -1;
+  int16_t wakeChannel = -1;
+  // CHATS.CHT was written during the current open: its close wakes the chat's members.
+  bool chatsWritten = false;
+  int16_t chatsWrittenChat = 0;
 };
 
 }  // namespace gabbler

@@ -11,6 +11,7 @@
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/exchange_files.hpp"
+#include "door/exchange/wake.hpp"
 #include "door/session/log.hpp"
 
 namespace gabbler {
@@ -68,7 +69,8 @@ void tellSurvivors(Door& door, int chat, int deadChannel, const std::vector<int>
         got != 1 || code != notifyEmpty)
       continue;
     const uint8_t message[2] = {event::leftHungUp, uint8_t(deadChannel)};
-    door.os.files->write(notify, notifyRecordOffset(channel), message, 2);
+    if (door.os.files->write(notify, notifyRecordOffset(channel), message, 2) == dosError::none)
+      wakeChannel(door, channel);
   }
   unlockChat(door, chat);
   door.os.files->close(notify);
@@ -185,6 +187,7 @@ std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach) {
             door.os.files->write(h, chatRecordOffset(door.settings, k), record.data(),
                                  record.size()) == dosError::none;
         if (!checkExchange(door, written, "Error writing", chatsFileName)) gone.clear();
+        if (written) chatsChanged(door, k);
       }
     }
     closeChats(door);

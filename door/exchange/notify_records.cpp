@@ -1,6 +1,7 @@
 #include "door/exchange/notify_records.hpp"
 
 #include "door/exchange/exchange_files.hpp"
+#include "door/exchange/wake.hpp"
 
 namespace gabbler {
 
@@ -39,8 +40,11 @@ bool readNotifyCode(Door& door, int channel, uint8_t& code) {
 bool writeNotify(Door& door, int channel, NotifyRecord record) {
   if (door.exchange.notifyFile == noHandle || !validChannel(door, channel)) return false;
   const uint8_t bytes[2] = {record.code, record.sender};
-  return door.os.files->write(door.exchange.notifyFile, notifyRecordOffset(channel), bytes, 2) ==
-         dosError::none;
+  if (door.os.files->write(door.exchange.notifyFile, notifyRecordOffset(channel), bytes, 2) !=
+      dosError::none)
+    return false;
+  wakeChannel(door, channel);
+  return true;
 }
 
 bool writeOwnNotifyCode(Door& door, uint8_t code) {

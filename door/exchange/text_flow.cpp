@@ -9,6 +9,7 @@
 #include "door/exchange/chat_text.hpp"
 #include "door/exchange/exchange_files.hpp"
 #include "door/exchange/text_flow.hpp"
+#include "door/exchange/wake.hpp"
 
 namespace gabbler {
 
@@ -67,6 +68,7 @@ bool writeTypedBuffer(Door& door) {
   flow.ownText = text + flow.typedBuffer;
   flow.ownGeneration = generation;
   flow.ownLength = length;
+  wakeChat(door, door.exchange.currentChat, false);
   return true;
 }
 
@@ -89,7 +91,8 @@ void resetOwnText(Door& door) {
   const bool written =
       writeOwnRecord(door, 0, std::string(2, '\0') + std::string(textAreaLength, ' '));
   unlockAfterUpdate(door);
-  checkExchange(door, written, writing, chatTextFileName);
+  if (checkExchange(door, written, writing, chatTextFileName))
+    wakeChat(door, door.exchange.currentChat, false);
 }
 
 void writeTypedChar(Door& door, const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include "door/download/transfer.hpp"
 #include "door/exchange/text_flow.hpp"
+#include "door/exchange/wake.hpp"
 #include "door/paging/lights.hpp"
 #include "door/paging/tune.hpp"
 #include "door/serial/line_pace.hpp"
@@ -105,6 +106,9 @@ void idle(Door& door) {
   }
   sources.keyboard = door.os.console->pollDescriptor();
   sources.directory = door.config.exchangeDir;
+  int wakeFiles = 0;
+  const std::string* files = wakeFilesToWatch(door, wakeFiles);
+  for (int i = 0; i < wakeFiles && i < int(sources.files.size()); ++i) sources.files[size_t(i)] = files[i];
   if (door.os.idle->waitFor(timeout, sources)) ++door.flow.exchangeChanges;
   if (serial.uartActive) serviceUart(door);
 }

@@ -68,6 +68,7 @@ TEST(OpenExchangeFile, RetriesWithCountedWaitsThenSucceeds) {
 
 TEST(OpenExchangeFile, TenthFailureEndsTheDoorNamingTheFile) {
   ExchangeFixture f;
+  f.scripted.failError = platform::dosError::accessDenied;
   f.scripted.failOpens["NOTIFY.CHT"] = 10;
   try {
     openExchangeFile(f.door, "NOTIFY.CHT", ExchangeShare::shared);
@@ -84,6 +85,29 @@ TEST(OpenExchangeFile, TenthFailureEndsTheDoorNamingTheFile) {
   EXPECT_NE(f.log().find("Error opening " + f.dir.path() + "NOTIFY.CHT"), std::string::npos);
   EXPECT_EQ(occurrences(f.recording.sent, "[#10]"), 1u);
   EXPECT_EQ(occurrences(f.recording.sent, "[#11]"), 0u);
+}
+
+// A file another door holds is worth a longer wait on a loaded machine: about two minutes
+// of attempts before the door gives up.
+TEST(OpenExchangeFile, AFileHeldByAnotherDoorIsWaitedForSixtyAttempts) {
+  struct Case {
+    int failures;
+    bool opens;
+  } cases[] = {{59, true}, {60, false}};
+  for (const Case& c : cases) {
+    ExchangeFixture f;
+    f.scripted.failOpens["NOTIFY.CHT"] = c.failures;
+    bool opened = false;
+    try {
+      platform::Handle h = openExchangeFile(f.door, "NOTIFY.CHT", ExchangeShare::shared);
+      opened = h != platform::noHandle;
+      f.door.os.files->close(h);
+    } catch (const DoorExit& e) {
+      EXPECT_EQ(e.errorlevel, 99);
+    }
+    EXPECT_EQ(opened, c.opens) << c.failures;
+    EXPECT_EQ(f.log().find("Error opening") == std::string::npos, c.opens) << c.failures;
+  }
 }
 
 TEST(OpenExchangeFile, AMissingFileIsAnOpenFailure) {

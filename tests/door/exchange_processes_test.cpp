@@ -92,7 +92,9 @@ TEST(ExchangeProcesses, WholeRecordRewriteWaitsWhileAnotherInstanceHasChatsOpen)
   EXPECT_EQ(f.door.chat.members[0].firstName, "John");
 }
 
-TEST(ExchangeProcesses, ChatLockHeldPastTenAttemptsEndsTheDoor) {
+// A lock another running door holds is only busy: the door waits for it about two minutes
+// (60 attempts) before it gives up.
+TEST(ExchangeProcesses, ChatLockHeldPastSixtyAttemptsEndsTheDoor) {
   ExchangeFixture f;
   HeldChild holder([&] {
     ChildDoor child(f.dir.path(), 3, 4, 7);
@@ -109,9 +111,9 @@ TEST(ExchangeProcesses, ChatLockHeldPastTenAttemptsEndsTheDoor) {
     code = e.errorlevel;
   }
   EXPECT_EQ(code, 99);
-  EXPECT_EQ(lastAnnouncedAttempt(f.recording.sent), 10);
+  EXPECT_EQ(lastAnnouncedAttempt(f.recording.sent), 60);
   EXPECT_NE(f.log().find("Error Locking " + f.dir.path() + "LOCKS.CHT"), std::string::npos);
-  EXPECT_NE(f.recording.sent.find("Waiting for access to a file [#10]"), std::string::npos);
+  EXPECT_NE(f.recording.sent.find("Waiting for access to a file [#60]"), std::string::npos);
 }
 
 TEST(ExchangeProcesses, AllChannelsTakenEndsTheDoorWithTheLoggedText) {

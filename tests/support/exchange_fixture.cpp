@@ -69,7 +69,7 @@ int ScriptedFiles::open(const std::string& path, Access access, Share share, uns
   if (failing != failOpens.end() && failing->second > 0) {
     --failing->second;
     handle = noHandle;
-    return dosError::sharingViolation;
+    return failError;
   }
   return PosixFiles::open(path, access, share, flags, handle);
 }

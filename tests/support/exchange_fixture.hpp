@@ -41,11 +41,17 @@ class AdvancingIdle : public platform::Idle {
     clock_.advanceTicks(1);
     if (hook) hook();
   }
-  bool waitFor(int timeoutMs, const platform::WakeSources&) override {
+  bool waitFor(int timeoutMs, const platform::WakeSources& sources) override {
+    wakeFiles.clear();
+    for (std::string_view file : sources.files)
+      if (!file.empty()) wakeFiles.emplace_back(file);
     wait(timeoutMs);
     return std::exchange(directoryChanged, false);
   }
+  void poke(std::string_view path) override { pokes.emplace_back(path); }
   std::function<void()> hook;
+  std::vector<std::string> wakeFiles;  // the wake-up files of the last wait
+  std::vector<std::string> pokes;      // every wake-up file poked
   int lastTimeoutMs = -1;        // of the last wait
   bool directoryChanged = false;  // the next wait reports a change of the exchange directory
 
@@ -69,7 +75,8 @@ class ScriptedFiles : public platform::PosixFiles {
     unsigned flags;
   };
   std::vector<Open> opens;
-  std::map<std::string, int> failOpens;  // name -> opens still to fail with error 32
+  std::map<std::string, int> failOpens;  // name -> opens still to fail with failError
+  int failError = platform::dosError::sharingViolation;
 
   int open(const std::string& path, platform::Access access, platform::Share share, unsigned flags,
            platform::Handle& handle) override;

@@ -2,8 +2,12 @@
 // each kind of fault is found and named.
 #include "tools/soak/exchange_check.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "common/liveness.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gabbler::soak {
@@ -153,6 +157,40 @@ TEST(ExchangeCheck, AMemberWhoEnteredAgainStartsAfresh) {
   f.member(1, 1, "ANN", 1, 1);
   f.text(1, 0, 0);
   EXPECT_TRUE(check(f.s, chats, allLive, {}, state).empty());
+}
+
+// A killed door's mark stays until the next claim passes it; its liveness lock is free, so
+// it is free for that claim, and the line's new door holding another channel is sound.
+TEST(ExchangeCheck, ADeadDoorsMarkIsNotASecondChannelOfItsLine) {
+  Files f;
+  f.member(1, 1, "ANN", 1, 1);
+  f.s.channels[4] = char(1);  // left by line 1's killed door
+  f.s.held = "100000";
+  CheckerState state;
+  EXPECT_TRUE(check(f.s, chats, allLive, {}, state).empty());
+  f.s.held = "100010";  // held by a live door after all: line 1 holds two
+  EXPECT_EQ(kindsOf(check(f.s, chats, allLive, {}, state)), std::vector<Kind>{Kind::channelTwice});
+}
+
+TEST(ExchangeCheck, ReadsWhichChannelsALiveDoorHolds) {
+  test::TempDir dir;
+  Files f;
+  dir.write("CHATS.CHT", f.s.chats);
+  dir.write("CHANNELS.CHT", f.s.channels);
+  dir.write("CHATSTXT.CHT", f.s.text);
+  // A door's liveness lock on channel 2 (another open of the file, as another door's).
+  const int fd = open((dir / "CHANNELS.CHT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(livenessOffset(2));
+  fl.l_len = 1;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &fl), 0);
+  Snapshot s;
+  ASSERT_TRUE(readSnapshot(dir.path(), s));
+  EXPECT_EQ(s.held, "010000");
+  close(fd);
 }
 
 TEST(ExchangeCheck, ReadsTheFilesOfADirectory) {

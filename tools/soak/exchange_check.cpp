@@ -1,7 +1,12 @@
 #include "tools/soak/exchange_check.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
+
+#include "common/liveness.hpp"
 
 namespace gabbler::soak {
 
@@ -106,6 +111,7 @@ std::vector<Violation> check(const Snapshot& s, int chatCount, const std::set<in
     const int line = byteAt(s.channels, c);
     if (line == 0) continue;
     ++marked;
+    if (c < s.held.size() && s.held[c] == '0') continue;
     auto [at, fresh] = channelOfLine.emplace(line, int(c) + 1);
     if (!fresh)
       report(Kind::channelTwice, "line " + std::to_string(line) + " holds channels " + std::to_string(at->second) +
@@ -140,12 +146,36 @@ std::vector<Violation> check(const Snapshot& s, int chatCount, const std::set<in
   return found;
 }
 
+// Which channels' liveness locks a live door holds (the kernel drops a dead door's locks).
+static bool readHeld(const std::string& path, size_t channels, std::string& held) {
+  held.assign(channels, '1');
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  for (size_t c = 0; c < channels && c < size_t(livenessChannels); ++c) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(livenessOffset(int(c) + 1));
+    fl.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK) held[c] = '0';
+  }
+  close(fd);
+  return true;
+}
+
 bool readSnapshot(const std::string& exchangeDir, Snapshot& s) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     std::string again;
+    // Which marks are held, before the marks themselves: a channel claimed between the two
+    // reads then looks dead (never counted twice), never a dead mark as held.
+    std::string channelsBefore;
+    if (!readFile(exchangeDir + "CHANNELS.CHT", channelsBefore) ||
+        !readHeld(exchangeDir + "CHANNELS.CHT", channelsBefore.size(), s.held))
+      return false;
     if (!readFile(exchangeDir + "CHATS.CHT", s.chats) || !readFile(exchangeDir + "CHANNELS.CHT", s.channels) ||
         !readFile(exchangeDir + "CHATSTXT.CHT", s.text) || !readFile(exchangeDir + "CHATS.CHT", again))
       return false;
+    s.held.resize(s.channels.size(), '1');
     if (again == s.chats) return true;
   }
   return true;  // always changing: the last look is as good as any

@@ -4,7 +4,9 @@
 // Rules (each a `Kind` of violation):
 //   - a member's channel is marked in CHANNELS.CHT, by his own line (unmarkedChannel,
 //     foreignChannel); his line is a live door (deadMember);
-//   - no channel stands in two member slots, no line holds two channels (channelTwice);
+//   - no channel stands in two member slots, no line holds two channels (channelTwice); a
+//     mark left by a killed door (its liveness lock free) is free for the next claim and
+//     does not count here;
 //   - the member slots of a chat are packed from slot 1 and never outnumber the marked
 //     channels (memberCount);
 //   - a member's text record only moves forward while he stays: the generation goes on
@@ -35,6 +37,10 @@ struct Snapshot {
   std::string chats;     // CHATS.CHT
   std::string channels;  // CHANNELS.CHT
   std::string text;      // CHATSTXT.CHT
+  // Per channel: '1' when a live door holds its liveness lock, '0' when its mark (if any)
+  // is a dead door's, left for the next claim to take back. Empty: not known (every mark
+  // counts as held).
+  std::string held;
 };
 
 struct Member {

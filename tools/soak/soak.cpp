@@ -13,7 +13,12 @@
 // and every word he finished more than --grace seconds ago, while both were in the chat,
 // must be there. At the end every door hangs up and no channel may stay marked.
 //
+// With --keep DIR the run leaves its traces in DIR: the last screen of every door that
+// ended with an error (or stalled) as it was then, and at the end a copy of the whole
+// installation (the doors' logs among it).
+//
 //   gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose]
+//          [--keep DIR]
 // Exit status 0 when nothing was violated, 1 otherwise, 2 for a bad command line.
 #include <signal.h>
 #include <unistd.h>
@@ -22,12 +27,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/door_lines.hpp"
@@ -56,6 +64,7 @@ struct Options {
   unsigned seed = 1994;
   bool kill = false;
   bool verbose = false;
+  std::string keep;  // directory for logs and screens, empty: nothing kept
 };
 
 enum class State { off, starting, menu, choosing, entering, inChat, script, leaving };
@@ -82,6 +91,9 @@ struct Line {
   int chat = 0;
   Clock::time_point entered;
   bool hungUp = false, killed = false;
+  // When this line's door was last killed (SIGKILL), or never: what it left in the files
+  // is taken back only when another door next claims a channel or looks at a chat.
+  std::optional<Clock::time_point> killedAt;
   // Typing.
   std::string word;  // the word being typed, what is left of it
   int wordNumber = 0;
@@ -97,6 +109,7 @@ struct Line {
 struct Counts {
   long sessions = 0, entries = 0, leaves = 0, hangUps = 0, kills = 0, subjects = 0, oneLiners = 0;
   long characters = 0, words = 0, looks = 0, windowChecks = 0, stalls = 0;
+  long leftByKilled = 0;  // channels and slots killed doors left at the end, for the next claim
   std::map<std::string, long> violations;
   std::map<std::string, std::string> firstDetail;
 };
@@ -111,6 +124,8 @@ struct Soak {
   soak::CheckerState checker;
   std::set<int> reentered;
   std::vector<soak::Member> members;  // at the last look
+  long kept = 0;                       // screens kept
+  std::set<std::pair<int, int>> screensKeptFor;  // (writer, viewer) pairs out of order
 
   explicit Soak(const Options& options) : o(options), random(options.seed) {}
 
@@ -173,10 +188,21 @@ struct Soak {
   }
 
   // The door ended: its status is looked at, the line waits for its next caller.
+  // Keeps the screen of line l in the --keep directory, named by what happened.
+  void keepScreen(const Line& l, const std::string& why) {
+    if (o.keep.empty() || !l.caller) return;
+    std::ofstream out(o.keep + "/line" + std::to_string(l.number) + "-session" + std::to_string(counts.sessions) +
+                      "-" + std::to_string(++kept) + ".screen");
+    out << why << "\n" << l.caller->screen().dump() << "\n";
+  }
+
   void ended(Line& l) {
     const int status = l.caller->waitExit(0);
-    if (!l.killed && status != 0)
+    if (!l.killed && status != 0) {
+      l.caller->pump(0);
       violation("door ended with an error", "line " + std::to_string(l.number) + " status " + std::to_string(status));
+      keepScreen(l, "ended with status " + std::to_string(status));
+    }
     l.caller.reset();
     enter(l, State::off);
     l.chat = 0;
@@ -199,6 +225,7 @@ struct Soak {
     if (o.verbose)
       std::fprintf(stderr, "line %d: no %s in %d s:\n%s\n", l.number, what, promptTimeoutMs / 1000,
                    l.caller->screen().dump().c_str());
+    keepScreen(l, std::string("stalled: no ") + what);
     hangUp(l);
   }
 
@@ -214,6 +241,7 @@ struct Soak {
       if (roll < 4 && o.kill) {
         ::kill(l.caller->pid(), SIGKILL);
         l.killed = true;
+        l.killedAt = Clock::now();
         ++counts.kills;
         enter(l, State::leaving);
         return;
@@ -430,10 +458,13 @@ struct Soak {
         for (const std::string& word : shown) {
           const int n = numberOf(word, w.id);
           if (n < 0) continue;
-          if (last >= 0 && n != last + 1)
-            violation("text lost or out of order", "line " + std::to_string(w.number) + " on line " +
-                                                       std::to_string(v.number) + ": word " + std::to_string(n) +
-                                                       " after " + std::to_string(last));
+          if (last >= 0 && n != last + 1) {
+            const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
+                                       ": word " + std::to_string(n) + " after " + std::to_string(last);
+            violation("text lost or out of order", detail);
+            // The viewer's screen once per pair, for whoever looks into it.
+            if (screensKeptFor.insert({w.number, v.number}).second) keepScreen(v, detail);
+          }
           last = n;
         }
         // Every word he finished while both were in the chat, long enough ago, is there.
@@ -462,6 +493,10 @@ struct Soak {
     // A caller on his way into or out of a chat may start a fresh text record any moment.
     for (const Line& l : lines)
       if (!staying(l)) reentered.insert(l.number);
+    // A killed door's slot and channel stay until the next door that claims a channel or
+    // looks at the chat takes them back: they count as live for --grace seconds.
+    for (const Line& l : lines)
+      if (l.killedAt && secondsSince(*l.killedAt) < o.grace) live.insert(l.number);
     for (const soak::Violation& v : soak::check(snapshot, chats, live, reentered, checker))
       violation(soak::kindName(v.kind), v.detail);
     members = soak::membersOf(snapshot.chats, chats);
@@ -483,14 +518,23 @@ struct Soak {
         violation("door ended with an error", "line " + std::to_string(l.number));
       }
     }
+    // What a killed door left is taken back by the next door that claims a channel or looks
+    // at the chat; after the last hang-up nobody came, so it is counted, not a violation
+    // (its liveness lock is free: the next claim takes it).
+    auto lastKilled = [&](int line) {
+      return line >= 1 && line <= int(lines.size()) && lines[size_t(line - 1)].killed;
+    };
     soak::Snapshot snapshot;
     if (soak::readSnapshot(home.path(), snapshot)) {
       for (size_t c = 0; c < snapshot.channels.size(); ++c)
-        if (snapshot.channels[c] != '\0')
+        if (snapshot.channels[c] != '\0' && lastKilled(uint8_t(snapshot.channels[c])))
+          ++counts.leftByKilled;
+        else if (snapshot.channels[c] != '\0')
           violation("channel still marked at the end", "channel " + std::to_string(c + 1) + " by line " +
                                                            std::to_string(uint8_t(snapshot.channels[c])));
       for (const soak::Member& m : soak::membersOf(snapshot.chats, chats))
-        violation("member still listed at the end", m.name + " in chat " + std::to_string(m.chat));
+        if (lastKilled(m.line)) ++counts.leftByKilled;
+        else violation("member still listed at the end", m.name + " in chat " + std::to_string(m.chat));
     }
   }
 
@@ -516,6 +560,16 @@ struct Soak {
     finish();
   }
 
+  // The whole installation (logs, exchange files, wake-up files) into DIR/installation.
+  void keepInstallation() const {
+    std::error_code error;
+    std::filesystem::copy(home.path(), o.keep + "/installation",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          error);
+    if (error) std::fprintf(stderr, "gbsoak: could not keep the installation: %s\n", error.message().c_str());
+    else std::printf("  installation and screens kept in %s\n", o.keep.c_str());
+  }
+
   long violations() const {
     long n = 0;
     for (const auto& [kind, count] : counts.violations) n += count;
@@ -531,6 +585,8 @@ struct Soak {
                 c.subjects, c.oneLiners);
     std::printf("  looks at the exchange files %ld, windows checked %ld, stalled callers %ld\n", c.looks,
                 c.windowChecks, c.stalls);
+    if (c.kills > 0)
+      std::printf("  left at the end by killed doors for the next claim to take back: %ld\n", c.leftByKilled);
     std::printf("  violations %ld\n", violations());
     for (const auto& [kind, count] : c.violations)
       std::printf("    %-40s %6ld   first: %s\n", kind.c_str(), count, c.firstDetail.at(kind).c_str());
@@ -551,6 +607,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.seconds = std::atoi(argv[++i]);
     } else if (a == "--grace" && value) {
       o.grace = std::atof(argv[++i]);
+    } else if (a == "--keep" && value) {
+      o.keep = argv[++i];
     } else if (a == "--seed" && value) {
       o.seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
     } else {
@@ -565,14 +623,25 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose]\n");
+    std::fprintf(stderr,
+                 "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose] "
+                 "[--keep DIR]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  if (!o.keep.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(o.keep, error);
+    if (error) {
+      std::fprintf(stderr, "gbsoak: cannot create %s: %s\n", o.keep.c_str(), error.message().c_str());
+      return 2;
+    }
+  }
   Soak soak(o);
   if (!soak.install()) return 1;
   const auto start = Clock::now();
   soak.run();
   soak.summary(secondsSince(start));
+  if (!o.keep.empty()) soak.keepInstallation();
   return soak.violations() == 0 ? 0 : 1;
 }
