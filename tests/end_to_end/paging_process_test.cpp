@@ -86,5 +86,40 @@ TEST(PagingProcesses, ACallerPagesFromAChatOfTwo) {
   EXPECT_EQ(bob->waitExit(waitMs), 0);
 }
 
+// The caller runs the user-side GBP program (the real gbterm, which answers the door's
+// hello and logs the tone frames it receives): the tune he pages with is played on his
+// side too, tone by tone, with the tune's frequencies and durations.
+TEST(PagingProcesses, AGbpCallerHearsTheTuneHePagesWith) {
+  TempDir home;
+  installChats(home, [&](Configuration& c) {
+    c.pagingAllowed = 1;
+    c.pageTunePath = home.path() + "TONES.RAM";
+    c.tuneMaxSeconds = 0;
+  });
+  // Durations in sixths of a tick; a frequency below 37 Hz is neither sound nor frame.
+  home.write("TONES.RAM", "TONE 440 24\r\nWAIT 12\r\nTONE 660 36\r\nTONE 20 500\r\nnoise\r\nTONE 1000 6\r\n");
+  home.write("GB24PAGE.CTL", "ann_lee\r\n");  // whatever the hour of the test run
+  const std::string log = home.path() + "gbterm.log";
+  std::vector<std::string> args = {"--tones", "--log", log, "--dir", home.path(), "--",
+                                   test::buildPath("gabbler")};
+  for (const std::string& a : test::remoteCallerArgs(2, "Ann", "Lee")) args.push_back(a);
+  Caller ann(24, 80);
+  ASSERT_TRUE(test::startProgram(ann, home, args, {}, "gbterm"));
+  ASSERT_TRUE(createChat(ann, home, 'A', "Tunes"));
+  ann.type("\x1b");
+  ASSERT_TRUE(shows(ann, "[P]age Sysop"));
+  ann.type("P");
+  EXPECT_TRUE(shows(ann, "Playing a tune for the sysop (and you via GBP)"));
+  // gbterm's log: what it told its user, the tones as it received them.
+  auto logged = [&] { return home.exists("gbterm.log") ? home.read("gbterm.log") : std::string(); };
+  const std::string tones = "Tone 440 Hz, 4 ticks\nTone 660 Hz, 6 ticks\nTone 1000 Hz, 1 ticks\n";
+  EXPECT_TRUE(shows(ann, "Try writing a message to the sysop in the BBS"));
+  EXPECT_TRUE(test::waitAll({&ann}, [&] { return logged().find(tones) != std::string::npos; }))
+      << logged() << ann.screen().dump();
+  ann.send("\x1d");  // gbterm's quit key: the GBP session ends, then the line
+  EXPECT_EQ(ann.waitExit(waitMs), 0) << ann.screen().dump();
+  EXPECT_EQ(logged(), "GBP session established\n" + tones);
+}
+
 }  // namespace
 }  // namespace gabbler
