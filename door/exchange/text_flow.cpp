@@ -22,10 +22,11 @@ constexpr int lastGeneration = 250;
 // A shift drops the first 200 bytes of the record, so the readers must have read them
 // first. A reader reads a member who wrote lately at every poll (at least once a tick, and
 // at once when the write wakes him) and a quiet member within 37 ticks (the quiet-member
-// rule). So a shift waits until the last write is `readerPollTicks` old and, when the
-// writes began after a quiet spell, until their first one is `quietReadTicks` old. A
-// typist never meets the wait; a paste or a long macro waits there, its text in the
-// QuickType buffer, instead of pushing unread text out of the record.
+// rule). So a shift waits until the write that completed the bytes it drops is
+// `readerPollTicks` old and, when that write belongs to writes that began after a quiet
+// spell, until their first one is `quietReadTicks` old. A typist never meets the wait; a
+// paste or a long macro waits there, its text in the QuickType buffer, instead of pushing
+// unread text out of the record.
 constexpr int32_t readerPollTicks = 3;
 constexpr int32_t quietReadTicks = 38;
 // Under the readers' 90 ticks: a writer this quiet may be a quiet member to them.
@@ -58,17 +59,25 @@ bool shiftMustWait(Door& door) {
   const TextFlowState& flow = door.flow;
   if (door.chat.memberCount <= 1 || !flow.ownWritten) return false;
   const int32_t now = door.os.clock->ticks();
-  return tickDifference(flow.lastWriteTick, now) < readerPollTicks ||
-         tickDifference(flow.burstStartTick, now) < quietReadTicks;
+  // All of a short text goes; of a longer one the first 200 bytes.
+  const bool dropsAll = flow.ownText.size() < size_t(shiftLength);
+  const int32_t written = dropsAll ? flow.lastWriteTick : flow.dropWriteTick;
+  const int32_t burst = dropsAll ? flow.burstStartTick : flow.dropBurstTick;
+  return tickDifference(written, now) < readerPollTicks || tickDifference(burst, now) < quietReadTicks;
 }
 
-void noteWrite(Door& door) {
+// After a write that took the text from `before` bytes to the copy's length.
+void noteWrite(Door& door, size_t before) {
   TextFlowState& flow = door.flow;
   const int32_t now = door.os.clock->ticks();
   if (!flow.ownWritten || tickDifference(flow.lastWriteTick, now) >= quietSpellTicks)
     flow.burstStartTick = now;
   flow.lastWriteTick = now;
   flow.ownWritten = true;
+  if (before < size_t(shiftLength) && flow.ownText.size() >= size_t(shiftLength)) {
+    flow.dropWriteTick = now;
+    flow.dropBurstTick = flow.burstStartTick;
+  }
 }
 
 // Writes the QuickType buffer to the own record (shifting it first when the text would
@@ -106,7 +115,7 @@ bool writeTypedBuffer(Door& door) {
   flow.ownGeneration = generation;
   flow.ownLength = length;
   flow.typedBuffer.erase(0, part.size());
-  noteWrite(door);
+  noteWrite(door, text.size());
   return true;
 }
 

@@ -308,6 +308,19 @@ TEST_F(TwoInChat, AfterAQuietSpellTheFirstShiftWaitsForAQuietReadersTurn) {
   EXPECT_EQ(annGeneration(), 1);
 }
 
+// Only what the shift drops matters: a short burst that fills the record shifts at once
+// when the first 200 bytes were read long ago.
+TEST_F(TwoInChat, AShiftOfTextReadLongAgoDoesNotWait) {
+  ann.type(numberedWords(1, 44) + "\r");  // 221 bytes
+  room.deliver();
+  ann.type(numberedWords(45, 56));  // 60 bytes within one tick
+  flushTypedText(ann.door);
+  EXPECT_EQ(annGeneration(), 1);
+  EXPECT_TRUE(ann.door.flow.typedBuffer.empty());
+  room.deliver();
+  EXPECT_TRUE(wordsInOrder(shownIn(bob, 2, 12), 1, 56));
+}
+
 TEST_F(TwoInChat, AloneInTheChatNothingWaitsForReaders) {
   room.leave(1);
   ann.door.config.quickTypeBuffer = 1;

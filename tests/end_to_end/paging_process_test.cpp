@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "tests/support/door_processes.hpp"
 #include "tests/support/pty_pair.hpp"
 
@@ -84,6 +86,47 @@ TEST(PagingProcesses, ACallerPagesFromAChatOfTwo) {
   EXPECT_EQ(ann.sysop.waitExit(waitMs), 0);
   bob->hangUp();
   EXPECT_EQ(bob->waitExit(waitMs), 0);
+}
+
+// The page command runs through the real /bin/sh and records its arguments. The other member is told that the caller went
+// into the shell, came back and pages, in that order, and the caller is never told that
+// the other member "is not responding" (the three events go back to back).
+TEST(PagingProcesses, ThePageCommandRunsWhileTheOtherMemberIsTold) {
+  TempDir home;
+  home.write("record.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$OUT\"\n");
+  std::filesystem::permissions(home.path() + "record.sh", std::filesystem::perms::owner_all);
+  installChats(home, [&](Configuration& c) {
+    c.pagingAllowed = 1;
+    c.pageTunePath = home.path() + "GABBLER.RAM";
+    c.pageShellEnabled = 1;
+    c.pageShellCommand = "OUT=" + home.path() + "ARGS.TXT " + home.path() + "record.sh *S *N *L *R";
+  });
+  home.write("GABBLER.RAM", "TONE 440 24\r\n");
+  home.write("GB24PAGE.CTL", "ann_lee\r\n");
+  auto ann = test::dial(home, 2, "Ann", "Lee");
+  auto bob = test::dial(home, 3, "Bob", "Jones");
+  ASSERT_TRUE(ann && bob);
+  ASSERT_TRUE(createChat(*ann, home, 'A', "Help"));
+  ASSERT_TRUE(joinChat(*bob, home, 'A', 2));
+  ASSERT_TRUE(shows(*ann, "BOB JONES"));
+  ann->type("\x1b");
+  ASSERT_TRUE(shows(*ann, "[P]age Sysop"));
+  ann->type("P");
+  test::Callers both = {ann.get(), bob.get()};
+  ASSERT_TRUE(test::waitAll(both, [&] { return bob->raw().find("is paging the Sysop") != std::string::npos; }))
+      << bob->screen().dump();
+  const std::string told = bob->raw();
+  const size_t shelled = told.find("shelled to DOS"), back = told.find("returned from his shell to DOS"),
+               paging = told.find("is paging the Sysop");
+  EXPECT_NE(shelled, std::string::npos);
+  EXPECT_LT(shelled, back);
+  EXPECT_NE(back, std::string::npos);
+  EXPECT_LT(back, paging);
+  EXPECT_TRUE(test::waitAll(both, [&] { return home.exists("ARGS.TXT"); }));
+  EXPECT_EQ(home.read("ARGS.TXT"), home.path() + "GABBLER.RAM\nAnn_Lee\n2\n[No_Reason_Specified]\n");
+  EXPECT_EQ(ann->raw().find("not responding"), std::string::npos) << ann->screen().dump();
+  bob->hangUp();
+  ann->hangUp();
 }
 
 // The caller runs the user-side GBP program (the real gbterm, which answers the door's
