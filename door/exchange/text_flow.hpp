@@ -17,8 +17,12 @@ void resetOwnText(Door& door);
 // Hands one keystroke (or, with an empty text, nothing) to the writer, which writes the
 // QuickType buffer to the own text record when it is full or a write is asked for
 // (flushNow: a line end, the idle step). A failed write keeps the buffer for the next
-// pass and is logged once.
+// pass and is logged once. A write that would shift the record waits (the text stays in
+// the buffer) until the readers have had their time to read what the shift drops.
 void writeTypedChar(Door& door, const std::string& text);
+// True while so much typed text waits for the readers (a paste, a macro) that the input
+// poll should read no more keys until some of it has gone out.
+bool typedTextBacklogged(const Door& door);
 // One text poll over the other members: their new text goes into their windows. Quiet
 // members are read about every 36 ticks, active ones at every poll; the poll stops early
 // when the caller's input waits (flow.inputWaits), and gives idle time when nothing came. True when it

@@ -14,6 +14,14 @@ struct TextFlowState {
   std::string ownText;         // the valid part of the own record's text area
   int16_t ownLength = 0;       // textLength of the own record
   int16_t ownGeneration = 0;   // generation of the own record
+  // When the own record was last written, and when the writes after the writer's last
+  // quiet spell began; the same for the write that completed the record's first 200
+  // bytes. A shift waits until the readers must have read what it drops.
+  bool ownWritten = false;     // written since the entry
+  int32_t lastWriteTick = 0;
+  int32_t burstStartTick = 0;
+  int32_t dropWriteTick = 0;
+  int32_t dropBurstTick = 0;
 
   // Readers.
   bool inputWaits = false;     // the last text poll stopped for the caller's waiting input

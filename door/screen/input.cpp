@@ -12,6 +12,7 @@
 #include "door/serial/line.hpp"
 #include "door/serial/output.hpp"
 #include "door/session/ending.hpp"
+#include "door/session/idle.hpp"
 #include "door/session/other_lines.hpp"
 #include "door/session/sysop_keys.hpp"
 #include "door/session/time_check.hpp"
@@ -155,7 +156,9 @@ std::string pollInput(Door& door) {
       s.exitRequested = true;
       s.exitReason = ExitReason::carrierLost;
     }
-    if (s.localMode)
+    if (typedTextBacklogged(door))
+      idle(door);  // the others read what waits before more keys are taken
+    else if (s.localMode)
       key = pollLocal(door);
     else if (!inputAvailable(door) || door.macros.playing)
       key = pollSysopKeyboard(door);

@@ -198,6 +198,18 @@ TEST(MacroFileAtStartUp, ADamagedFileEndsTheDoor) {
       header + "\x01\x01" "Aa\x01\x01" "Bb" "junk",           // bytes after the last record
       header + "\x01\x01" "Bb\x01\x01" "Aa",                  // unsorted
       header + "\x01\x01" "Aa\x01\x05" "Bb",                  // a length past the end
+      [] {                                                     // a count larger than the file
+        std::string more;
+        appendI16(more, 5);
+        appendI32(more, 2);
+        return more + "\x01\x01" "Aa\x01\x01" "Bb";
+      }(),
+      [] {  // 1 MB of garbage
+        std::string junk(1 << 20, '\0');
+        uint32_t x = 2024;
+        for (char& c : junk) c = char((x = x * 1103515245 + 12345) >> 16);
+        return junk;
+      }(),
   };
   for (const std::string& image : images) {
     test::ScriptedSession f;

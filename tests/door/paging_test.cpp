@@ -425,6 +425,43 @@ TEST_F(PageShell, PlaceholdersAreReplacedOnceWithBlanksAsUnderscores) {
   EXPECT_NE(bob.line.sent.find("shelled to DOS"), std::string::npos);
 }
 
+// Events 10, 11 and 7 go to the other member back to back. Each waits until he has
+// emptied his record (he looks about every 22 ticks, the sender again after 36): the
+// sender pauses quietly, tells nobody that he "is not responding", and the other member
+// gets all three, in order.
+TEST_F(PageShell, TheEventsAroundTheCommandReachTheOthersInOrderWithoutComplaint) {
+  std::vector<int> codes;
+  const int32_t before = room.clock.ticks();
+  // The events found waiting in Bob's record, in turn.
+  auto look = [&] {
+    const uint8_t waiting = uint8_t(room.dir.read("NOTIFY.CHT")[size_t(bob.door.exchange.ownChannel - 1) * 2]);
+    if (waiting != 0 && (codes.empty() || codes.back() != waiting)) codes.push_back(waiting);
+  };
+  ann.idle.hook = [&] {  // Bob's door runs on meanwhile
+    look();
+    pollEvents(bob.door);
+  };
+  ann.door.session.localView = false;  // the sysop would see a complaint on the local screen
+  pageSysop(ann.door);
+  ann.idle.hook = nullptr;
+  look();
+  // One quiet pause of 36 ticks for each of the two events that found the record full.
+  EXPECT_LE(room.clock.ticks() - before, 2 * 36 + 2);
+  room.settle();
+  EXPECT_EQ(codes, (std::vector<int>{event::shelled, event::backFromShell, event::pagingSysop}));
+  const std::string bobSaw = bob.line.sent;
+  const size_t shelled = bobSaw.find("shelled to DOS"), back = bobSaw.find("returned from his shell to DOS"),
+               paging = bobSaw.find("is paging the Sysop");
+  ASSERT_NE(shelled, std::string::npos);
+  ASSERT_NE(back, std::string::npos);
+  ASSERT_NE(paging, std::string::npos);
+  EXPECT_LT(shelled, back);
+  EXPECT_LT(back, paging);
+  EXPECT_EQ(ann.line.sent.find("not responding"), std::string::npos);
+  for (int row = 1; row <= ann.console.rows(); ++row)
+    EXPECT_EQ(ann.console.rowText(row).find("not responding"), std::string::npos) << row;
+}
+
 TEST_F(PageShell, AHostileReasonArrivesAsOneLiteralArgument) {
   const std::string pwned = room.dir.path() + "pwned";
   // Blanks become "_", so the dangerous ones need none.

@@ -9,6 +9,7 @@
 
 #include "door/exchange/chat_text.hpp"
 #include "door/exchange/text_flow.hpp"
+#include "door/screen/input.hpp"
 #include "platform/posix_files.hpp"
 #include "tests/support/chat_room.hpp"
 
@@ -202,7 +203,7 @@ TEST_F(TwoInChat, AQuietMemberIsReadAtOnceAfterTheExchangeDirectoryChanged) {
 std::string numberedWords(int from, int to) {
   std::string out;
   for (int n = from; n <= to; ++n) {
-    char word[8];
+    char word[16];
     std::snprintf(word, sizeof word, "%04d ", n);
     out += word;
   }
@@ -214,7 +215,12 @@ std::string numberedWords(int from, int to) {
 TEST_F(TwoInChat, AReaderThatMissedTwoShiftsShowsAllTheRecordStillHolds) {
   ann.type(numberedWords(1, 46));
   room.deliver();
-  ann.type(numberedWords(47, 100));
+  // Bob's door is busy elsewhere while Ann types on (a shift waits for readers only
+  // a moment, then goes ahead).
+  for (int n = 47; n <= 100; ++n) {
+    ann.type(numberedWords(n, n));
+    room.clock.advanceTicks(5);
+  }
   flushTypedText(ann.door);
   EXPECT_EQ(annGeneration(), 2);
   EXPECT_EQ(annRecord().substr(2, 5), "0081 ");
@@ -223,6 +229,125 @@ TEST_F(TwoInChat, AReaderThatMissedTwoShiftsShowsAllTheRecordStillHolds) {
   for (int r = 1; r <= 11; ++r) shown += seenByBob(r) + "|";
   EXPECT_NE(shown.find("0046 0081 0082"), std::string::npos) << shown;
   EXPECT_NE(shown.find("0100"), std::string::npos) << shown;
+}
+
+// Rows of a member's screen, joined.
+std::string shownIn(ChatMember& m, int firstRow, int lastRow) {
+  std::string all;
+  for (int r = firstRow; r <= lastRow; ++r) all += m.view().rowTrimmed(r) + "|";
+  return all;
+}
+
+// Words n to m in order, each once, and none missing, in the joined rows `shown`.
+testing::AssertionResult wordsInOrder(const std::string& shown, int from, int to) {
+  size_t at = 0;
+  for (int n = from; n <= to; ++n) {
+    char word[16];
+    std::snprintf(word, sizeof word, "%04d", n);
+    const size_t found = shown.find(word, at);
+    if (found == std::string::npos)
+      return testing::AssertionFailure() << "word " << word << " missing or out of order in " << shown;
+    at = found + 4;
+  }
+  return testing::AssertionSuccess();
+}
+
+struct BurstCase {
+  const char* name;
+  int buffer;      // QuickType buffer
+  int words;       // five bytes each, typed within one tick (a macro's replacement, a paste)
+};
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+
+class Burst : public TwoInChat, public ::testing::WithParamInterface<BurstCase> {};
+
+// Text typed faster than the readers read (a long macro replacement, a paste) never shifts
+// unread text out of the record: the shift waits, the rest in the QuickType buffer, until
+// the readers have had their time; then everything arrives, in order.
+TEST_P(Burst, WaitsAtTheShiftUntilTheReadersHadTheirTime) {
+  const BurstCase& c = GetParam();
+  ann.door.config.quickTypeBuffer = int16_t(c.buffer);
+  ann.type("0001 0002 0003 0004 0005 0006 0007 0008 0009 0010\r");  // 50 bytes
+  room.deliver();
+  ann.type(numberedWords(11, 10 + c.words));
+  // Within the same tick: what fits is written, nothing is shifted out; the rest waits.
+  EXPECT_EQ(annGeneration(), 0);
+  EXPECT_EQ(annRecord().substr(2, 4), "0001");
+  EXPECT_EQ(size_t(annLength()) + ann.door.flow.typedBuffer.size(), size_t(50 + 5 * c.words));
+  EXPECT_GT(annLength(), 250 - c.buffer);
+  // However often the writer is asked, the shift waits for time to pass.
+  for (int i = 0; i < 5; ++i) flushTypedText(ann.door);
+  EXPECT_EQ(annGeneration(), 0);
+  // The readers read, time passes, the rest goes out a shift at a time.
+  room.deliver();
+  room.deliver();
+  EXPECT_TRUE(ann.door.flow.typedBuffer.empty());
+  EXPECT_GE(annGeneration(), 1);
+  EXPECT_TRUE(wordsInOrder(shownIn(bob, 2, 12), 1, 10 + c.words));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFlow, Burst,
+                         ::testing::Values(BurstCase{"Replacement250", 5, 50},
+                                           BurstCase{"Longest255", 5, 51},
+                                           BurstCase{"PasteOfTwoRecords", 15, 100},
+                                           BurstCase{"EveryKeyAlone", 1, 51}),
+                         [](const auto& info) { return info.param.name; });
+
+// A reader reads a member who has been quiet only about every 36 ticks (when nothing
+// wakes him): the first shift after a quiet spell waits for that turn.
+TEST_F(TwoInChat, AfterAQuietSpellTheFirstShiftWaitsForAQuietReadersTurn) {
+  annQuietThenTypes("");  // Ann's "hello" long read; she has been quiet for a while
+  room.clock.advanceTicks(100);
+  ann.door.config.quickTypeBuffer = 1;
+  ann.type(numberedWords(1, 50));  // with "hello" more than the record holds
+  room.clock.advanceTicks(10);     // a reader woken by the writes has read them by now
+  ann.type("x");
+  EXPECT_EQ(annGeneration(), 0);
+  room.clock.advanceTicks(28);     // 38 ticks after her first write: read by now
+  ann.type("y");
+  EXPECT_EQ(annGeneration(), 1);
+}
+
+// Only what the shift drops matters: a short burst that fills the record shifts at once
+// when the first 200 bytes were read long ago.
+TEST_F(TwoInChat, AShiftOfTextReadLongAgoDoesNotWait) {
+  ann.type(numberedWords(1, 44) + "\r");  // 221 bytes
+  room.deliver();
+  ann.type(numberedWords(45, 56));  // 60 bytes within one tick
+  flushTypedText(ann.door);
+  EXPECT_EQ(annGeneration(), 1);
+  EXPECT_TRUE(ann.door.flow.typedBuffer.empty());
+  room.deliver();
+  EXPECT_TRUE(wordsInOrder(shownIn(bob, 2, 12), 1, 56));
+}
+
+TEST_F(TwoInChat, AloneInTheChatNothingWaitsForReaders) {
+  room.leave(1);
+  ann.door.config.quickTypeBuffer = 1;
+  ann.type(numberedWords(1, 60));
+  EXPECT_EQ(annGeneration(), 1);
+  EXPECT_TRUE(ann.door.flow.typedBuffer.empty());
+  EXPECT_FALSE(typedTextBacklogged(ann.door));
+}
+
+TEST_F(TwoInChat, AFullBufferWaitingForTheReadersStopsTheReadingOfKeys) {
+  ann.type("hello\r");
+  ann.door.config.quickTypeBuffer = 15;
+  ann.type(numberedWords(1, 48));
+  EXPECT_FALSE(typedTextBacklogged(ann.door));
+  ann.type(numberedWords(49, 100));
+  EXPECT_TRUE(typedTextBacklogged(ann.door));
+  ann.line.input = "k";
+  ann.door.input.lastTimeCheck = room.clock.ticks();
+  EXPECT_EQ(pollInput(ann.door), "");  // the k waits on the line
+  EXPECT_EQ(ann.line.input, "k");
+  room.deliver();
+  room.deliver();
+  room.deliver();
+  EXPECT_FALSE(typedTextBacklogged(ann.door));
+  ann.door.input.lastTimeCheck = room.clock.ticks();
+  EXPECT_EQ(pollInput(ann.door), "k");
+  EXPECT_TRUE(wordsInOrder(shownIn(bob, 2, 12), 1, 100));
 }
 
 TEST_F(TwoInChat, NothingIsReadWhileTheOwnerHoldsHisRecordLock) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "common/configuration.hpp"
@@ -177,6 +178,81 @@ TEST(MacrosEndToEnd, TheOtherMemberSeesTheReplacementNeverTheCompletingKey) {
     for (int row = 2; row <= 12; ++row) all += bob->screen().rowTrimmed(row);
     return all.find(longText) != std::string::npos;
   })) << bob->screen().dump() << ann->screen().dump();
+}
+
+// Words "<letter>001 " to "<letter>NNN " up to `length` bytes.
+std::string numberedText(char letter, size_t length) {
+  std::string text;
+  for (int n = 1; text.size() < length; ++n) {
+    char word[16];
+    std::snprintf(word, sizeof word, "%c%03d ", letter, n);
+    text += word;
+  }
+  text.resize(length);
+  return text;
+}
+
+// The rows of Ann's window on Bob's screen, joined by blanks.
+std::string annsWindow(Caller& bob) {
+  std::string all;
+  for (int row = 2; row <= 12; ++row) all += bob.screen().rowTrimmed(row) + " ";
+  return all;
+}
+
+// Every word of `text` shown once, in order, in `shown`.
+bool shownWhole(const std::string& shown, const std::string& text, char letter) {
+  size_t at = 0, words = 0;
+  for (size_t start = 0; start < text.size(); start = text.find(' ', start) + 1) {
+    const std::string word = text.substr(start, text.find(' ', start) - start);
+    const size_t found = shown.find(word, at);
+    if (found == std::string::npos) return false;
+    at = found + word.size();
+    ++words;
+    if (text.find(' ', start) == std::string::npos) break;
+  }
+  return size_t(std::count(shown.begin(), shown.end(), letter)) == words;
+}
+
+// Text typed much faster than the other doors read it between two writes (more than the
+// 250 bytes of a text record): a replacement of 250 bytes, the longest a macro file holds
+// (255), and a paste of that length arrive whole and in order in the other member's window.
+TEST(MacrosEndToEnd, LongReplacementsAndAPasteArriveWholeAndInOrder) {
+  TempDir home;
+  test::installChats(home, [](Configuration& c) { c.macrosEnabled = 1; });
+  platform::PosixFiles files;
+  const std::string text250 = numberedText('k', 250), text255 = numberedText('m', 255);
+  const std::string paste = numberedText('p', 255);
+  ASSERT_EQ(writeMacroFile(files, home.path(), {{"QK", text250}, {"QM", text255}}), 0);
+  auto ann = test::dial(home, 1, "Ann", "Lee");
+  auto bob = test::dial(home, 2, "Bob", "Jones");
+  ASSERT_TRUE(ann && bob);
+  ASSERT_TRUE(test::createChat(*ann, home, 'A', "Long"));
+  ASSERT_TRUE(test::joinChat(*bob, home, 'A', 2));
+  ASSERT_TRUE(test::shows(*ann, "BOB JONES"));
+  test::Callers both = {ann.get(), bob.get()};
+  // Text already in Ann's record: each long text makes it shift.
+  ann->type("ready\r");
+  ASSERT_TRUE(test::waitAll(both, [&] { return bob->screen().contains("ready"); }));
+  struct Part {
+    std::string keys;
+    const std::string& expected;
+    char letter;
+  };
+  for (const Part& part : {Part{"qk", text250, 'k'}, Part{"qm", text255, 'm'}, Part{paste, paste, 'p'}}) {
+    SCOPED_TRACE(part.letter);
+    ann->send("\x0c");  // a clean window for each text
+    ASSERT_TRUE(test::waitAll(both, [&] {
+      return !bob->screen().contains("ready") && annsWindow(*bob).find_first_of("0123456789") == std::string::npos;
+    })) << bob->screen().dump();
+    ann->send(part.keys);  // a paste: all of it in one write
+    const std::string words = part.expected.substr(0, part.expected.find_last_not_of(' ') + 1);
+    const std::string lastWord = words.substr(words.rfind(' ') + 1);
+    ASSERT_TRUE(test::waitAll(both, [&] { return annsWindow(*bob).find(lastWord) != std::string::npos; }))
+        << bob->screen().dump();
+    EXPECT_TRUE(shownWhole(annsWindow(*bob), part.expected, part.letter)) << bob->screen().dump();
+  }
+  bob->hangUp();
+  ann->hangUp();
 }
 
 TEST(MacrosEndToEnd, ADamagedMacroFileEndsTheDoorAndStaysAsItWas) {

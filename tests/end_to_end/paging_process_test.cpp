@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "tests/support/door_processes.hpp"
 #include "tests/support/pty_pair.hpp"
 
@@ -84,6 +87,90 @@ TEST(PagingProcesses, ACallerPagesFromAChatOfTwo) {
   EXPECT_EQ(ann.sysop.waitExit(waitMs), 0);
   bob->hangUp();
   EXPECT_EQ(bob->waitExit(waitMs), 0);
+}
+
+// The page command runs through the real /bin/sh and records its arguments. The other member is told that the caller went
+// into the shell, came back and pages, in that order, and the caller is never told that
+// the other member "is not responding" (the three events go back to back).
+TEST(PagingProcesses, ThePageCommandRunsWhileTheOtherMemberIsTold) {
+  TempDir home;
+  home.write("record.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$OUT\"\n");
+  std::filesystem::permissions(home.path() + "record.sh", std::filesystem::perms::owner_all);
+  installChats(home, [&](Configuration& c) {
+    c.pagingAllowed = 1;
+    c.pageTunePath = home.path() + "GABBLER.RAM";
+    c.pageShellEnabled = 1;
+    c.pageShellCommand = "OUT=" + home.path() + "ARGS.TXT " + home.path() + "record.sh *S *N *L *R";
+  });
+  home.write("GABBLER.RAM", "TONE 440 24\r\n");
+  home.write("GB24PAGE.CTL", "ann_lee\r\n");
+  auto ann = test::dial(home, 2, "Ann", "Lee");
+  auto bob = test::dial(home, 3, "Bob", "Jones");
+  ASSERT_TRUE(ann && bob);
+  ASSERT_TRUE(createChat(*ann, home, 'A', "Help"));
+  ASSERT_TRUE(joinChat(*bob, home, 'A', 2));
+  ASSERT_TRUE(shows(*ann, "BOB JONES"));
+  ann->type("\x1b");
+  ASSERT_TRUE(shows(*ann, "[P]age Sysop"));
+  ann->type("P");
+  test::Callers both = {ann.get(), bob.get()};
+  ASSERT_TRUE(test::waitAll(both, [&] { return bob->raw().find("is paging the Sysop") != std::string::npos; }))
+      << bob->screen().dump();
+  const std::string told = bob->raw();
+  const size_t shelled = told.find("shelled to DOS"), back = told.find("returned from his shell to DOS"),
+               paging = told.find("is paging the Sysop");
+  EXPECT_NE(shelled, std::string::npos);
+  EXPECT_LT(shelled, back);
+  EXPECT_NE(back, std::string::npos);
+  EXPECT_LT(back, paging);
+  EXPECT_TRUE(test::waitAll(both, [&] { return home.exists("ARGS.TXT"); }));
+  // (The name, *N, is the caller data's full name, which a command line without a drop
+  // file leaves empty; the in-process page tests set it.)
+  std::vector<std::string> argv;
+  std::istringstream lines(home.read("ARGS.TXT"));
+  for (std::string line; std::getline(lines, line);) argv.push_back(line);
+  ASSERT_GE(argv.size(), 4u);
+  EXPECT_EQ(argv[0], home.path() + "GABBLER.RAM");
+  EXPECT_EQ(argv[2], "2");
+  EXPECT_EQ(argv[3], "[No_Reason_Specified]");
+  EXPECT_EQ(ann->raw().find("not responding"), std::string::npos) << ann->screen().dump();
+  bob->hangUp();
+  ann->hangUp();
+}
+
+// The caller runs the user-side GBP program (the real gbterm, which answers the door's
+// hello and logs the tone frames it receives): the tune he pages with is played on his
+// side too, tone by tone, with the tune's frequencies and durations.
+TEST(PagingProcesses, AGbpCallerHearsTheTuneHePagesWith) {
+  TempDir home;
+  installChats(home, [&](Configuration& c) {
+    c.pagingAllowed = 1;
+    c.pageTunePath = home.path() + "TONES.RAM";
+    c.tuneMaxSeconds = 0;
+  });
+  // Durations in sixths of a tick; a frequency below 37 Hz is neither sound nor frame.
+  home.write("TONES.RAM", "TONE 440 24\r\nWAIT 12\r\nTONE 660 36\r\nTONE 20 500\r\nnoise\r\nTONE 1000 6\r\n");
+  home.write("GB24PAGE.CTL", "ann_lee\r\n");  // whatever the hour of the test run
+  const std::string log = home.path() + "gbterm.log";
+  std::vector<std::string> args = {"--tones", "--log", log, "--dir", home.path(), "--",
+                                   test::buildPath("gabbler")};
+  for (const std::string& a : test::remoteCallerArgs(2, "Ann", "Lee")) args.push_back(a);
+  Caller ann(24, 80);
+  ASSERT_TRUE(test::startProgram(ann, home, args, {}, "gbterm"));
+  ASSERT_TRUE(createChat(ann, home, 'A', "Tunes"));
+  ann.type("\x1b");
+  ASSERT_TRUE(shows(ann, "[P]age Sysop"));
+  ann.type("P");
+  EXPECT_TRUE(shows(ann, "Playing a tune for the sysop (and you via GBP)"));
+  // gbterm's log: what it told its user, the tones as it received them.
+  auto logged = [&] { return home.exists("gbterm.log") ? home.read("gbterm.log") : std::string(); };
+  const std::string tones = "Tone 440 Hz, 4 ticks\nTone 660 Hz, 6 ticks\nTone 1000 Hz, 1 ticks\n";
+  EXPECT_TRUE(shows(ann, "Try writing a message to the sysop in the BBS"));
+  EXPECT_TRUE(test::waitAll({&ann}, [&] { return logged().find(tones) != std::string::npos; }))
+      << logged() << ann.screen().dump();
+  ann.send("\x1d");  // gbterm's quit key: the GBP session ends, then the line
+  EXPECT_EQ(ann.waitExit(waitMs), 0) << ann.screen().dump();
+  EXPECT_EQ(logged(), "GBP session established\n" + tones);
 }
 
 }  // namespace

@@ -173,5 +173,32 @@ TEST_F(MacroMenu, ADamagedFileIsSaidAndANewSetOffered) {
   }
 }
 
+TEST_F(MacroMenu, EveryKindOfDamageIsSaidAndTheFileKept) {
+  auto header = [](int count) {
+    std::string h;
+    for (int v : {count & 0xFF, (count >> 8) & 0xFF, 2, 0, 0, 0}) h += char(v);
+    return h;
+  };
+  std::string junk(1 << 20, '\0');
+  uint32_t x = 77;
+  for (char& c : junk) c = char((x = x * 1103515245 + 12345) >> 16);
+  const std::vector<std::string> images = {
+      header(2) + "\x01\x01" "A",                                // short
+      header(2) + std::string("\x00\x01", 2) + "x\x01\x01" "Bb", // a zero length
+      header(2) + "\x01\x01" "Aa\x01\x05" "Bb",                  // a length past the end
+      header(5) + "\x01\x01" "Aa\x01\x01" "Bb",                  // a count larger than the file
+      header(2) + "\x01\x01" "Bb\x01\x01" "Aa",                  // unsorted keys
+      junk,                                                      // 1 MB of garbage
+  };
+  for (const std::string& damaged : images) {
+    SCOPED_TRACE(damaged.size());
+    s.macrosRead = false;
+    f.dir.write("GABBLER.MCD", damaged);
+    f.script.then("Not a valid macrofile, please delete it", {"n"});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(file(), damaged);
+  }
+}
+
 }  // namespace
 }  // namespace gabbler
