@@ -48,7 +48,7 @@ int claimChannel(Door& door) {
     const Liveness life = channelLiveness(door, live, c);
     // A free byte whose lock is still held: its door is just closing after its release.
     if (held != 0 ? life != Liveness::free : life == Liveness::held) continue;
-    if (held != 0) clearDeadChannel(door, c, held);
+    if (held != 0 && !clearDeadChannel(door, c, held)) continue;
     const uint8_t mark = channelByteForLine(door.session.lineNumber);
     if (door.os.files->write(h, c - 1, &mark, 1) == dosError::none) {
       door.exchange.ownChannel = int16_t(c);

@@ -202,8 +202,32 @@ std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach) {
   return dropped;
 }
 
-void clearDeadChannel(Door& door, int channel, uint8_t mark) {
+// True when a chat still lists `channel`, or when CHATS.CHT cannot be read to tell.
+bool chatsListChannel(Door& door, int channel) {
+  const int chats = std::min<int>(door.settings.chatCount, 20);
+  const int slots = chatSlots(door.settings);
+  if (chats < 1 || slots < 1) return false;
+  Handle h = noHandle;
+  if (door.os.files->open(exchangePath(door, chatsFileName), Access::read, Share::denyNone,
+                          openExisting, h) != dosError::none)
+    return true;
+  bool listed = false;
+  std::vector<uint8_t> record;
+  for (int k = 1; k <= chats && !listed; ++k) {
+    if (!readRecord(door, h, k, record)) continue;  // a record the file lacks lists nobody
+    const int used = usedSlots(record, slots);
+    for (int i = 0; i < used; ++i)
+      if (record[size_t(chatHeaderLength + i * memberSlotLength + 40)] == channel) listed = true;
+  }
+  door.os.files->close(h);
+  return listed;
+}
+
+bool clearDeadChannel(Door& door, int channel, uint8_t mark) {
   dropDeadMembers(door, false);
+  // A slot that could not be taken out would show the new owner's text in the dead
+  // member's window: such a channel waits for a later claim or look at the chats.
+  if (chatsListChannel(door, channel)) return false;
   // Nobody sends to a channel that is not in a chat; the new owner empties the code
   // when it enters.
   Handle notify = noHandle;
@@ -218,6 +242,7 @@ void clearDeadChannel(Door& door, int channel, uint8_t mark) {
   }
   writeLog(door, "Reclaimed channel " + decimal(channel) + " of line " +
                      decimal(mark == 255 ? 0 : mark) + ", left by a door that is gone");
+  return true;
 }
 
 }  // namespace gabbler

@@ -61,7 +61,8 @@ std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach = true);
 
 // claimChannel's part: channel `channel`, marked for line byte `mark`, is dead. Drops
 // what its door left (member slots, its notification record becomes 255, 0) and logs one
-// line. CHANNELS.CHT is open exclusively by the caller.
-void clearDeadChannel(Door& door, int channel, uint8_t mark);
+// line. CHANNELS.CHT is open exclusively by the caller. False, with nothing changed but
+// the slots it could drop, when a chat still lists the channel: it is not to be taken.
+bool clearDeadChannel(Door& door, int channel, uint8_t mark);
 
 }  // namespace gabbler

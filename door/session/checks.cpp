@@ -91,6 +91,9 @@ void checkStartup(Door& door) {
   if (s.firstName.empty() && s.lastName.empty()) fatalError(door, "Username is undefined");
   s.firstName = cut(s.firstName, 20);
   s.lastName = cut(s.lastName, 20);
+  // A caller named on the command line alone has no name text of a drop file: the page
+  // command and the tag-file owner use the names he was given.
+  if (s.fullName.empty()) s.fullName = s.lastName.empty() ? s.firstName : s.firstName + " " + s.lastName;
   if (s.userScreenLines < 12) fatalError(door, "12 or more screenlines required for Gabbler");
   s.screensDiffer = s.userScreenLines < s.localRows;
   if (!door.os.files->fileExists(c.exchangeDir + "CHATS.CHT"))

@@ -55,6 +55,24 @@ TEST(Liveness, AClaimTakesBackADeadChannelAndClearsWhatItsDoorLeft) {
   EXPECT_TRUE(someoneElse.hold(1));
 }
 
+// When the dead member's slot cannot be taken out of his chat (CHATS.CHT busy for the
+// moment), his channel is passed over: a new owner there would have his text read into the
+// dead member's window.
+TEST(Liveness, AClaimPassesOverADeadChannelStillListedInAChat) {
+  DeadBesideBob f;
+  const std::string chatBefore = f.chatRecord(1);
+  f.scripted.failOpens["CHATS.CHT"] = 1;
+  EXPECT_EQ(claimChannel(f.door), 3);
+  EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\x07\x08\x03\0", 4));
+  EXPECT_EQ(f.chatRecord(1), chatBefore);
+  EXPECT_EQ(f.log().find("Reclaimed"), std::string::npos) << f.log();
+  // The next look at the chats takes him out; then his channel can be claimed again.
+  releaseChannel(f.door, 3);
+  EXPECT_EQ(claimChannel(f.door), 1);
+  EXPECT_EQ(f.chatRecord(1), chatHeader(1, 0, 0, "20:00:00", "Weather") +
+                                 memberSlot("Bob", "", 2, 24, 8) + std::string(755 - 95, ' '));
+}
+
 // A release whose open of CHANNELS.CHT fails (a claim holding it alone, a network file
 // system's moment) tries again as every exchange open does; only when every attempt fails
 // does the channel stay marked, unheld, for the next claim to take back.

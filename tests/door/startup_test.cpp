@@ -86,6 +86,7 @@ TEST(Startup, FirstNameAloneEntersAndMakesTheToken) {
   install(f.dir, test::testConfiguration(f.dir.path()));
   EXPECT_EQ(runDoor(f, "/Fjohn"), 0);
   EXPECT_EQ(f.door.session.userToken, "JOHN");
+  EXPECT_EQ(f.door.session.fullName, "JOHN");
   EXPECT_EQ(logLines(f.dir.read("GB0.LOG")).at(0), "> 21:14:09  JOHN entered Gabbler");
 }
 
@@ -243,6 +244,7 @@ TEST(Startup, NamesAreCutToTwentyCharacters) {
   EXPECT_EQ(runDoor(f, "/Fabcdefghijklmnopqrstuvwxyz /Lsmith"), 0);
   EXPECT_EQ(f.door.session.firstName, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(f.door.session.userToken, "ABCDEFGHIJKLMNOPQRST_SMITH");
+  EXPECT_EQ(f.door.session.fullName, "ABCDEFGHIJKLMNOPQRST SMITH");  // what the page command gets
 }
 
 TEST(Startup, UserTokenRule) {

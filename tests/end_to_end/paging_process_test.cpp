@@ -124,13 +124,12 @@ TEST(PagingProcesses, ThePageCommandRunsWhileTheOtherMemberIsTold) {
   EXPECT_NE(back, std::string::npos);
   EXPECT_LT(back, paging);
   EXPECT_TRUE(test::waitAll(both, [&] { return home.exists("ARGS.TXT"); }));
-  // (The name, *N, is the caller data's full name, which a command line without a drop
-  // file leaves empty; the in-process page tests set it.)
   std::vector<std::string> argv;
   std::istringstream lines(home.read("ARGS.TXT"));
   for (std::string line; std::getline(lines, line);) argv.push_back(line);
-  ASSERT_GE(argv.size(), 4u);
+  ASSERT_EQ(argv.size(), 4u);
   EXPECT_EQ(argv[0], home.path() + "GABBLER.RAM");
+  EXPECT_EQ(argv[1], "ANN_LEE");
   EXPECT_EQ(argv[2], "2");
   EXPECT_EQ(argv[3], "[No_Reason_Specified]");
   EXPECT_EQ(ann->raw().find("not responding"), std::string::npos) << ann->screen().dump();
