@@ -165,9 +165,12 @@ class ChatProcess : public testing::Test {
     if (!ann || !bob) return testing::AssertionFailure() << "a door did not start";
     if (auto r = createChat(*ann, 'A', "Weather talk"); !r) return r;
     if (auto r = joinChat(*bob, 'A', 2); !r) return r;
-    // Ann's door has rebuilt for Bob.
-    if (auto r = shows(*ann, "BOB JONES"); !r) return r;
-    return shows(*bob, "ANN LEE");
+    // Both doors have rebuilt: each draws the other's window first, then its own title.
+    auto both = [](const std::string& a, const std::string& b) {
+      return [=](const ScreenModel& s) { return s.contains(a) && s.contains(b); };
+    };
+    if (auto r = until(*ann, both("BOB JONES", "ESC\xC4" "for\xC4MENU\xC4"), "both windows"); !r) return r;
+    return until(*bob, both("ANN LEE", "BOB JONES"), "both windows");
   }
 
   // Carl (ANSI) joins them.
