@@ -3,6 +3,7 @@
 #include "common/bytes.hpp"
 #include "common/text.hpp"
 #include "platform/files.hpp"
+#include "platform/replace_file.hpp"
 
 namespace gabbler {
 
@@ -194,16 +195,7 @@ int writeConfiguration(platform::Files& files, const std::string& homeDir, const
   Configuration normal = c;
   normaliseConfiguration(normal);
   const std::string image = encodeConfiguration(normal);
-  const std::string target = homeDir + "GABBLER.DAT";
-  const std::string temporary = homeDir + "GABBLER.$$$";
-  Handle h = noHandle;
-  int err = files.open(temporary, Access::write, Share::denyAll, createFile | truncateFile, h);
-  if (err) return err;
-  err = files.write(h, 0, image.data(), image.size());
-  files.close(h);
-  if (!err) err = files.rename(temporary, target);
-  if (err) files.remove(temporary);
-  return err;
+  return replaceWholeFile(files, homeDir + "GABBLER.DAT", homeDir + "GABBLER.$$$", image);
 }
 
 SetupReadResult readConfigurationForSetup(platform::Files& files, const std::string& homeDir,

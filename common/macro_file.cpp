@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "common/bytes.hpp"
+#include "platform/replace_file.hpp"
 
 namespace gabbler {
 
@@ -124,16 +125,7 @@ int writeMacroFile(platform::Files& files, const std::string& homeDir, const std
       macroSetProblem(sorted) != MacroFileProblem::ok)
     return invalidData;
   const std::string image = encodeMacroFile(sorted);
-  const std::string target = homeDir + macroFileName;
-  const std::string temporary = homeDir + "GABBLER.$M$";
-  Handle h = noHandle;
-  int err = files.open(temporary, Access::write, Share::denyAll, createFile | truncateFile, h);
-  if (err) return err;
-  err = files.write(h, 0, image.data(), image.size());
-  files.close(h);
-  if (!err) err = files.rename(temporary, target);
-  if (err) files.remove(temporary);
-  return err;
+  return replaceWholeFile(files, homeDir + macroFileName, homeDir + "GABBLER.$M$", image);
 }
 
 int checkNewMacroKey(const std::vector<Macro>& macros, std::string_view key) {
