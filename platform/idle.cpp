@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace gabbler::platform {
 
@@ -47,9 +48,21 @@ int openWakeFile(const std::string& path) {
 
 }  // namespace
 
-PosixIdle::PosixIdle() {
+std::string changeWatchTrouble(int error) {
+  std::string text = "No inotify instance";
+  if (error != 0) text += std::string(" (") + std::strerror(error) + ")";
+  return text + ": changes are seen at the clock tick; raise fs.inotify.max_user_instances";
+}
+
+PosixIdle::PosixIdle(bool changeWatch) {
+  if (!changeWatch) return;
   // Without inotify (instances used up) the wait still ends at the next tick.
   notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (notify_ < 0) notifyError_ = errno;
+}
+
+std::string PosixIdle::wakeTrouble() const {
+  return notify_ >= 0 ? std::string() : changeWatchTrouble(notifyError_);
 }
 
 PosixIdle::~PosixIdle() {
@@ -153,10 +166,38 @@ void PosixIdle::poke(std::string_view path) {
   }
 }
 
+// One stat a wake-up file and wait: a poke rewrites the file's byte, which moves its change
+// time. A new set of files (the door entered or left a chat) only sets the marks.
+bool PosixIdle::pokedSinceLastLook(const WakeSources& sources) {
+  bool poked = false;
+  size_t k = 0;
+  for (std::string_view file : sources.files) {
+    if (file.empty()) continue;
+    Stamp now{std::string(file)};
+    struct stat st {};
+    if (stat(now.path.c_str(), &st) == 0) {
+      now.seconds = st.st_mtim.tv_sec;
+      now.nanoseconds = st.st_mtim.tv_nsec;
+    }
+    if (k < stamps_.size() && stamps_[k].path == now.path) {
+      poked = poked || stamps_[k].seconds != now.seconds || stamps_[k].nanoseconds != now.nanoseconds;
+      stamps_[k] = std::move(now);
+    } else {
+      stamps_.resize(k);
+      stamps_.push_back(std::move(now));
+    }
+    ++k;
+  }
+  stamps_.resize(k);
+  return poked;
+}
+
 bool PosixIdle::waitFor(int timeoutMs, const WakeSources& sources) {
   if (timeoutMs > oneTickMs) timeoutMs = oneTickMs;
   if (timeoutMs < 0) timeoutMs = 0;
   watch(sources);
+  // Without inotify a poke since the last wait is seen now, not by the quiet-member rule.
+  if (notify_ < 0 && pokedSinceLastLook(sources)) return true;
 
   struct pollfd fds[4];
   int count = 0;

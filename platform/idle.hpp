@@ -34,7 +34,12 @@ class Idle {
   // Wakes whoever watches the wake-up file `path` (creating it when missing). Nothing
   // happens when that is impossible: the watchers still look at their next tick.
   virtual void poke(std::string_view path) { (void)path; }
+  // Why changes cannot end a wait early, for the sysop's log; empty when they can.
+  virtual std::string wakeTrouble() const { return {}; }
 };
+
+// The log text for a door that got no inotify instance (errno `error`).
+std::string changeWatchTrouble(int error);
 
 // poll() on the line and the keyboard plus one inotify instance watching either the
 // wake-up files or, when there are none or they cannot be watched, the directory.
@@ -43,8 +48,10 @@ class Idle {
 // modification. A missing file is created with the read/write bits of its directory (so
 // doors of other users in the directory's group may poke and watch it). Without inotify
 // (instances used up, or a file system that has none) every wait simply lasts to the next
-// tick. A wake-up file deleted while watched is watched again (created anew) at the next
-// wait.
+// tick, and each wait first looks at the wake-up files' change times: a poke since the last
+// wait ends it at once (two pokes within the file system's time step may look like one;
+// the door's quiet-member rule is still the floor). A wake-up file deleted while watched is
+// watched again (created anew) at the next wait.
 //
 // A source that is already ready when the wait begins is left out of that wait: the door's
 // loop has just run and chose not to take it (a loop that waits for carrier does not read
@@ -54,18 +61,21 @@ class Idle {
 // it cannot make the door spin.
 class PosixIdle : public Idle {
  public:
-  PosixIdle();
+  // `changeWatch` false: no inotify instance, as when the user's instances are used up.
+  explicit PosixIdle(bool changeWatch = true);
   ~PosixIdle() override;
   PosixIdle(const PosixIdle&) = delete;
   PosixIdle& operator=(const PosixIdle&) = delete;
   void wait(int timeoutMs) override { waitFor(timeoutMs, WakeSources{}); }
   bool waitFor(int timeoutMs, const WakeSources& sources) override;
   void poke(std::string_view path) override;
+  std::string wakeTrouble() const override;
 
   // What the instance watches now (for tests and the benchmark): the wake-up files, or
   // the directory alone when it fell back to it.
   bool watchesFiles() const { return !fileWatches_.empty(); }
   bool watchesDirectory() const { return watch_ >= 0; }
+  bool hasChangeWatch() const { return notify_ >= 0; }
 
  private:
   struct Watched {
@@ -80,8 +90,16 @@ class PosixIdle : public Idle {
   bool sameWatch(const WakeSources& sources) const;
   void unwatchAll();
   bool drainNotifications();
+  bool pokedSinceLastLook(const WakeSources& sources);
 
   int notify_ = -1;
+  int notifyError_ = 0;  // errno of the failed inotify_init1
+  struct Stamp {
+    std::string path;
+    long long seconds = 0;
+    long nanoseconds = 0;
+  };
+  std::vector<Stamp> stamps_;  // without inotify: the wake-up files' last change times
   int watch_ = -1;  // the directory watch
   std::string watched_;  // the directory watched (or asked for, while files are watched)
   std::vector<std::string> files_;  // the wake-up files asked for

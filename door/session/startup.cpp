@@ -18,6 +18,7 @@
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/environment.hpp"
+#include "platform/idle.hpp"
 
 namespace gabbler {
 
@@ -70,6 +71,11 @@ void startDoor(Door& door, const std::string& commandTail) {
   showInfoBlock(door);
   readUserControlFiles(door, s.userToken);
   writeLog(door, (s.lastName.empty() ? s.firstName : s.firstName + " " + s.lastName) + " entered Gabbler");
+  // A door no change can wake shows a quiet member late: once in the log, for the sysop.
+  if (!c.exchangeDir.empty()) {
+    const std::string trouble = door.os.idle->wakeTrouble();
+    if (!trouble.empty()) writeLog(door, trouble);
+  }
   if (c.spyMode == 1)
     s.spyMode = true;
   else

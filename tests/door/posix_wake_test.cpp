@@ -1,11 +1,13 @@
 // The POSIX wait on wake-up files: a poke wakes the doors watching that file and nobody
 // else, the file is created on first use, and without it the directory is watched.
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/idle.hpp"
@@ -135,6 +137,80 @@ TEST_F(PosixWake, APokeThatCannotReachItsFileIsHarmless) {
   writer.poke(dir / "missing/CHATA.WAK");
   writer.poke("");
   EXPECT_FALSE(dir.exists("missing"));
+}
+
+// A door that got no inotify instance looks at the change times of its wake-up files at
+// every wait: a poke made while it slept is seen at the next wait, not seconds later.
+struct PosixWakeWithoutInotify : ::testing::Test {
+  test::TempDir dir;
+  std::string chatA = dir / "CHATA.WAK";
+  std::string chatB = dir / "CHATB.WAK";
+  std::string channel = dir / "CHAN001.WAK";
+  std::string list = dir / "CHATS.WAK";
+  void SetUp() override {
+    // Old change times, so that a poke moves them whatever the file system's time step.
+    for (const char* name : {"CHATA.WAK", "CHATB.WAK", "CHAN001.WAK", "CHATS.WAK"}) {
+      dir.write(name, std::string(1, '\0'));
+      const struct timespec old[2] = {{1, 0}, {1, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), old, 0), 0);
+    }
+  }
+  platform::WakeSources inChatA() const {
+    platform::WakeSources s;
+    s.directory = dir.path();
+    s.files = {chatA, channel};
+    return s;
+  }
+};
+
+TEST_F(PosixWakeWithoutInotify, APokeOfTheOwnFilesEndsTheNextWaitOnce) {
+  platform::PosixIdle watcher(false);
+  platform::PosixIdle writer;
+  ASSERT_FALSE(watcher.hasChangeWatch());
+  const platform::WakeSources sources = inChatA();
+  EXPECT_FALSE(watcher.waitFor(0, sources));  // the first look only takes the times
+  struct Case {
+    const char* name;
+    std::string poked;
+    bool wakes;
+  } cases[] = {
+      {"own chat", chatA, true},
+      {"another chat", chatB, false},
+      {"own channel", channel, true},
+      {"the chat list", list, false},
+  };
+  for (const Case& c : cases) {
+    writer.poke(c.poked);
+    EXPECT_EQ(watcher.waitFor(0, sources), c.wakes) << c.name;
+    EXPECT_FALSE(watcher.waitFor(0, sources)) << c.name << ": a poke wakes once";
+  }
+}
+
+TEST_F(PosixWakeWithoutInotify, NewWatchedFilesAreNoChangeButLaterPokesAre) {
+  platform::PosixIdle watcher(false);
+  platform::PosixIdle writer;
+  platform::WakeSources menu;
+  menu.directory = dir.path();
+  menu.files = {list, {}};
+  EXPECT_FALSE(watcher.waitFor(0, menu));
+  writer.poke(chatA);                             // before the door enters chat A
+  EXPECT_FALSE(watcher.waitFor(0, inChatA()));    // entering: the times are taken
+  EXPECT_FALSE(watcher.waitFor(0, inChatA()));
+  writer.poke(list);
+  EXPECT_FALSE(watcher.waitFor(0, inChatA()));    // no longer its file
+  EXPECT_FALSE(watcher.waitFor(0, menu));         // back at the menu: taken anew
+  ASSERT_EQ(unlink(list.c_str()), 0);
+  watcher.waitFor(0, menu);                       // a deletion may count as a change, once
+  EXPECT_FALSE(watcher.waitFor(0, menu));
+  writer.poke(list);                              // made anew
+  EXPECT_TRUE(watcher.waitFor(0, menu));
+}
+
+TEST(ChangeWatchTrouble, NamesTheCauseAndTheSettingToRaise) {
+  const std::string used = platform::changeWatchTrouble(EMFILE);
+  EXPECT_NE(used.find("No inotify instance (Too many open files)"), std::string::npos) << used;
+  EXPECT_NE(used.find("fs.inotify.max_user_instances"), std::string::npos) << used;
+  EXPECT_EQ(platform::PosixIdle(false).wakeTrouble(), platform::changeWatchTrouble(0));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "door/session/log.hpp"
 #include "door/session/user_lists.hpp"
 #include "platform/testing/fake_console.hpp"
+#include "platform/testing/no_idle.hpp"
 #include "platform/testing/recording_line.hpp"
 #include "tests/session_support.hpp"
 
@@ -54,6 +55,22 @@ TEST(Startup, LocalSessionStartsLogsAndLeavesWithErrorlevel0) {
   EXPECT_TRUE(contains(lines, bulletPrefix + "Caller     : The Sysop from Local Terminal"));
   // The local view is on: log lines are not echoed.
   EXPECT_FALSE(contains(lines, bulletPrefix + "The Sysop entered Gabbler"));
+}
+
+// A door that got no inotify instance says so once, right after the caller's entry.
+TEST(Startup, ADoorNoChangeCanWakeSaysSoOnceInTheLog) {
+  struct Unwatched : platform::NoIdle {
+    std::string wakeTrouble() const override { return "No inotify instance (Too many open files)"; }
+  } idle;
+  DoorFixture f;
+  f.door.os.idle = &idle;
+  install(f.dir, test::testConfiguration(f.dir.path()));
+  EXPECT_EQ(runDoor(f, ""), 0);
+  const auto log = logLines(f.dir.read("GB0.LOG"));
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "> 21:14:09  The Sysop entered Gabbler");
+  EXPECT_EQ(log[1], "> 21:14:09  No inotify instance (Too many open files)");
+  EXPECT_EQ(log[2], "> 21:14:09  User left Gabbler");
 }
 
 TEST(Startup, RaExpandedLogStyleWithLineNumbers) {
