@@ -157,16 +157,23 @@ bool pollText(Door& door) {
   bool arrived = false;
   bool busy = false;
   int reached = start;
+  bool looked = false;
   for (int window = start; window <= others; ++window) {
     reached = window;
     const bool due = !passOver(door, windowMember(door, window), exchangeChanged);
-    if (due && readMember(door, window, busy)) arrived = true;
-    // Passing a quiet member over takes no time: the line is asked only after a read.
-    if (due && !door.session.localMode && inputAvailable(door)) {
-      flow.inputWaits = true;
-      break;
+    looked = looked || due;
+    // A look that finds nothing new takes a few microseconds: the line is asked only after
+    // text was drawn (and once at the end), not after every look (a system call each).
+    if (due && readMember(door, window, busy)) {
+      arrived = true;
+      if (!door.session.localMode && inputAvailable(door)) {
+        flow.inputWaits = true;
+        break;
+      }
     }
   }
+  if (looked && !arrived && !flow.inputWaits && !door.session.localMode && inputAvailable(door))
+    flow.inputWaits = true;
   flow.pollStart = int16_t(reached >= others ? 1 : start + 1);
   if (reached >= others) flow.changesPolled = changes;
   flow.busyPolls = int16_t(busy ? std::min(flow.busyPolls + 1, 1000) : 0);

@@ -416,6 +416,48 @@ TEST(TextPoll, WaitingInputStopsThePollAndTheNextOneGoesOn) {
   EXPECT_FALSE(cid.door.flow.inputWaits);
 }
 
+// A look that finds nothing new does not ask the line (a system call a look, at every poll
+// of every active member), but a key that waits is still seen before the door sleeps.
+TEST(TextPoll, LooksThatFindNothingAskTheLineOnceAPass) {
+  struct CountingLine : platform::RecordingLine {
+    int asked = 0;
+    size_t available() override {
+      ++asked;
+      return RecordingLine::available();
+    }
+  };
+  ChatRoom room;
+  ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
+  ChatMember& bob = room.join("Bob", "Brown", 2, terminal::ansi);
+  ChatMember& cid = room.join("Cid", "Cole", 3, terminal::ansi);
+  ChatMember& dan = room.join("Dan", "Dale", 4, terminal::ansi);
+  room.settle();
+  ChatRoom::pollOnce(dan);  // just entered: the others are due from the next poll on
+  for (ChatMember* writer : {&ann, &bob, &cid}) {
+    writer->type("from " + writer->door.session.firstName + "\r");
+    flushTypedText(writer->door);
+  }
+  ChatRoom::pollOnce(dan);  // Dan reads all three: active writers, looked at in every poll
+  ASSERT_TRUE(dan.view().contains("from Cid"));
+  CountingLine line;
+  dan.door.os.line = &line;
+  ChatRoom::pollOnce(dan);
+  EXPECT_EQ(line.asked, 1);
+  EXPECT_FALSE(dan.door.flow.inputWaits);
+  line.input = "k";
+  line.asked = 0;
+  ChatRoom::pollOnce(dan);
+  EXPECT_TRUE(dan.door.flow.inputWaits);
+  EXPECT_EQ(line.asked, 1);
+  ann.type("more\r");  // text drawn: the line is asked at once, the pass stops there
+  flushTypedText(ann.door);
+  line.asked = 0;
+  ChatRoom::pollOnce(dan);
+  EXPECT_TRUE(dan.door.flow.inputWaits);
+  EXPECT_EQ(line.asked, 1);
+  EXPECT_NE(line.sent.find("more"), std::string::npos);
+}
+
 TEST(TextPoll, ArrivingTextClearsAWaitingPromptsMarkFirst) {
   ChatRoom room;
   ChatMember& ann = room.join("Ann", "Archer", 1, terminal::ansi);
