@@ -173,20 +173,19 @@ bool PosixIdle::pokedSinceLastLook(const WakeSources& sources) {
   size_t k = 0;
   for (std::string_view file : sources.files) {
     if (file.empty()) continue;
-    Stamp now{std::string(file)};
-    struct stat st {};
-    if (stat(now.path.c_str(), &st) == 0) {
-      now.seconds = st.st_mtim.tv_sec;
-      now.nanoseconds = st.st_mtim.tv_nsec;
-    }
-    if (k < stamps_.size() && stamps_[k].path == now.path) {
-      poked = poked || stamps_[k].seconds != now.seconds || stamps_[k].nanoseconds != now.nanoseconds;
-      stamps_[k] = std::move(now);
-    } else {
+    const bool known = k < stamps_.size() && stamps_[k].path == file;
+    if (!known) {
       stamps_.resize(k);
-      stamps_.push_back(std::move(now));
+      stamps_.push_back({std::string(file)});
     }
-    ++k;
+    Stamp& mark = stamps_[k++];
+    struct stat st {};
+    const bool found = stat(mark.path.c_str(), &st) == 0;  // a missing file: zero
+    const long long seconds = found ? st.st_mtim.tv_sec : 0;
+    const long nanoseconds = found ? st.st_mtim.tv_nsec : 0;
+    if (known && (mark.seconds != seconds || mark.nanoseconds != nanoseconds)) poked = true;
+    mark.seconds = seconds;
+    mark.nanoseconds = nanoseconds;
   }
   stamps_.resize(k);
   return poked;
