@@ -6,9 +6,12 @@
 //
 //   gbp_efficiency_bench [--size BYTES] [--rates 9600,38400,115200] [--noise 0.00001]
 //                        [--lines clean,noisy] [--gbp yes|no] [--zmodem yes|no]
+//                        [--together yes|no]
 //
-// --lines, --gbp and --zmodem choose rows and columns, so that the long runs at 9600 bit/s can go
-// side by side in separate processes.
+// --lines, --gbp and --zmodem choose rows and columns; --together runs a row's GBP and ZModem
+// transfers at the same time on two simulated lines, so that the long runs at 9600 bit/s take
+// the time of one. The simulator also counts the sender's wire standing idle (the sender had
+// nothing to send): where a protocol loses time.
 //
 // The door side is the door's own engine and idle step on a real line (FOSSIL on a pseudo
 // terminal); the caller's side is gbterm's receiver on the other end.
@@ -55,6 +58,7 @@ struct Result {
   double seconds = 0;
   std::vector<double> latencyMs;
   int32_t badBlocks = 0, timeOuts = 0;  // GBP's resends
+  linesim::Stats line;                  // the simulator's count of the sender's idle wire
 };
 
 std::string workDir() {
@@ -73,8 +77,8 @@ Result runGbp(const std::string& dir, const std::string& file, size_t size, long
   linesim::LineSimulator sim(linesim::EndKind::pty, linesim::EndKind::pty, options);
   Result result;
   if (!sim.ok()) return result;
-  const int doorSide = open(sim.slavePath(0).c_str(), O_RDWR | O_NOCTTY);
-  const int callerSide = open(sim.slavePath(1).c_str(), O_RDWR | O_NOCTTY);
+  const int doorSide = open(sim.slavePath(0).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int callerSide = open(sim.slavePath(1).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   sim.start();
 
   test::PosixDoor d(doorSide, int32_t(rate));
@@ -153,6 +157,7 @@ Result runGbp(const std::string& dir, const std::string& file, size_t size, long
   stop = true;
   caller.join();
   closeComm(d.door);
+  result.line = sim.stats();
   sim.stop();
   close(doorSide);
   close(callerSide);
@@ -162,7 +167,12 @@ Result runGbp(const std::string& dir, const std::string& file, size_t size, long
   return result;
 }
 
+// Everything the child needs is made before the fork: other threads of this process may
+// hold the allocator's lock at that moment.
 pid_t runOn(const std::string& slave, const std::string& cwd, const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   pid_t pid = fork();
   if (pid != 0) return pid;
   setsid();
@@ -172,9 +182,6 @@ pid_t runOn(const std::string& slave, const std::string& cwd, const std::vector<
   dup2(fd, 1);
   int null = open("/dev/null", O_WRONLY);
   dup2(null, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
   execvp(args[0], args.data());
   _exit(127);
 }
@@ -195,22 +202,38 @@ Result runZmodem(const std::string& dir, const std::string& file, size_t size, l
   int left = 2;
   while (left > 0 && secondsSince(start) < limit) {
     int status = 0;
-    pid_t done = waitpid(-1, &status, WNOHANG);
-    if (done == rz || done == sz) --left;
-    else usleep(2000);
+    bool reaped = false;
+    for (pid_t* p : {&rz, &sz})
+      if (*p > 0 && waitpid(*p, &status, WNOHANG) == *p) {
+        *p = -1;
+        --left;
+        reaped = true;
+      }
+    if (!reaped) usleep(2000);
   }
   result.seconds = secondsSince(start);
-  if (left > 0) {
-    kill(rz, SIGKILL);
-    kill(sz, SIGKILL);
-    waitpid(rz, nullptr, 0);
-    waitpid(sz, nullptr, 0);
-  }
+  result.line = sim.stats();
+  for (pid_t p : {rz, sz})
+    if (p > 0) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
   sim.stop();
   std::error_code ec;
   if (left == 0 && std::filesystem::file_size(dir + "RZ/" + file, ec) == size)
     result.efficiency = double(size) / (double(rate) / 10.0 * result.seconds);
   return result;
+}
+
+// The sending side's wire standing idle: seconds in how many gaps, the longest gap; and the
+// wire time the simulator made up after waking late.
+std::string idleText(const Result& r) {
+  if (r.efficiency < 0) return "-";
+  char b[96];
+  std::snprintf(b, sizeof b, "%.1f s / %llu / %.0f ms (+%.1f s)", double(r.line.idleNs[0]) / 1e9,
+                (unsigned long long)r.line.gaps[0], double(r.line.longestGapNs[0]) / 1e6,
+                double(r.line.caughtUpNs[0]) / 1e9);
+  return b;
 }
 
 std::string percent(double e) {
@@ -226,7 +249,7 @@ int main(int argc, char** argv) {
   size_t size = 1024 * 1024;
   std::vector<long> rates = {9600, 38400, 115200};
   double noise = 1e-5;
-  bool clean = true, noisy = true, gbp = true, zmodem = true;
+  bool clean = true, noisy = true, gbp = true, zmodem = true, together = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--size") size = size_t(std::atol(argv[i + 1]));
@@ -237,6 +260,7 @@ int main(int argc, char** argv) {
       noisy = v.find("noisy") != std::string::npos;
     } else if (arg == "--zmodem") zmodem = std::string(argv[i + 1]) != "no";
     else if (arg == "--gbp") gbp = std::string(argv[i + 1]) != "no";
+    else if (arg == "--together") together = std::string(argv[i + 1]) != "no";
     else if (arg == "--rates") {
       rates.clear();
       std::stringstream s(argv[i + 1]);
@@ -252,16 +276,28 @@ int main(int argc, char** argv) {
     std::ofstream(dir + "AREA/" + file, std::ios::binary) << data;
   }
   const bool haveSz = zmodem && std::system("command -v sz >/dev/null 2>&1") == 0;
-  std::printf("GBP and ZModem, %zu random bytes through the line simulator (10 bits a byte)\n", size);
-  std::printf("| Line | Noise | GBP | ZModem (lrzsz) | chat marker delay during GBP (median / 99th pct) | GBP resends: bad block / time-out |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf("GBP and ZModem, %zu random bytes through the line simulator (10 bits a byte)%s\n", size,
+              together ? ", each row's two transfers at the same time on two lines" : "");
+  std::printf("| Line | Noise | GBP | ZModem (lrzsz) | chat marker delay during GBP (median / 99th pct) | GBP resends: bad block / time-out | sender's line idle: GBP / ZModem (seconds / gaps / longest, +made up) | load |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   std::vector<double> noises;
   if (clean) noises.push_back(0.0);
   if (noisy) noises.push_back(noise);
   for (long rate : rates)
     for (double n : noises) {
-      Result g = gbp ? runGbp(dir, file, size, rate, n) : Result{};
-      Result z = haveSz ? runZmodem(dir, file, size, rate, n) : Result{};
+      double loadBefore[3] = {0, 0, 0};
+      getloadavg(loadBefore, 3);
+      Result g, z;
+      if (together && gbp && haveSz) {
+        std::thread zmodemRun([&] { z = runZmodem(dir, file, size, rate, n); });
+        g = runGbp(dir, file, size, rate, n);
+        zmodemRun.join();
+      } else {
+        if (gbp) g = runGbp(dir, file, size, rate, n);
+        if (haveSz) z = runZmodem(dir, file, size, rate, n);
+      }
+      double loadAfter[3] = {0, 0, 0};
+      getloadavg(loadAfter, 3);
       std::sort(g.latencyMs.begin(), g.latencyMs.end());
       std::string latency = "-";
       if (!g.latencyMs.empty()) {
@@ -272,10 +308,16 @@ int main(int argc, char** argv) {
       }
       char noiseText[32];
       std::snprintf(noiseText, sizeof noiseText, n == 0 ? "clean" : "%g a byte", n);
-      std::printf("| %ld bit/s | %s | %s (%.0f s) | %s | %s | %d / %d |\n", rate, noiseText,
-                  gbp ? percent(g.efficiency).c_str() : "-", g.seconds,
-                  haveSz ? percent(z.efficiency).c_str() : (zmodem ? "sz not installed" : "-"),
-                  latency.c_str(), int(g.badBlocks), int(g.timeOuts));
+      std::string zText = haveSz ? percent(z.efficiency) : (zmodem ? "sz not installed" : "-");
+      if (haveSz && z.efficiency >= 0) {
+        char b[32];
+        std::snprintf(b, sizeof b, " (%.0f s)", z.seconds);
+        zText += b;
+      }
+      std::printf("| %ld bit/s | %s | %s (%.0f s) | %s | %s | %d / %d | %s / %s | %.1f, %.1f |\n", rate,
+                  noiseText, gbp ? percent(g.efficiency).c_str() : "-", g.seconds, zText.c_str(),
+                  latency.c_str(), int(g.badBlocks), int(g.timeOuts), idleText(g).c_str(),
+                  idleText(z).c_str(), loadBefore[0], loadAfter[0]);
       std::fflush(stdout);
     }
   std::filesystem::remove_all(dir);
