@@ -184,7 +184,8 @@ Result runGbp(const std::string& dir, const std::string& run, int lineNumber, co
 }
 
 // Everything the child needs is made before the fork: other threads of this process may
-// hold the allocator's lock at that moment.
+// hold the allocator's lock at that moment. The line is not made the program's controlling
+// terminal: a session leader's exit would hang it up under bytes not yet relayed.
 pid_t runOn(const std::string& slave, const std::string& cwd, const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -192,7 +193,7 @@ pid_t runOn(const std::string& slave, const std::string& cwd, const std::vector<
   pid_t pid = fork();
   if (pid != 0) return pid;
   setsid();
-  int fd = open(slave.c_str(), O_RDWR);
+  int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
   if (fd < 0 || chdir(cwd.c_str()) != 0) _exit(126);
   dup2(fd, 0);
   dup2(fd, 1);
@@ -214,29 +215,33 @@ Result runZmodem(const std::string& dir, const std::string& file, size_t size, l
   const auto start = Clock::now();
   pid_t rz = runOn(sim.slavePath(1), dir + "RZ", {"rz", "-q", "-y", "-b"});
   pid_t sz = runOn(sim.slavePath(0), dir + "AREA", {"sz", "-q", "-b", file});
+  // The transfer is over when sz has its answer to the end of the session and exits; rz
+  // then waits for sz's "OO", which a pseudo terminal may throw away (sz flushes its line
+  // after writing it, and a pseudo terminal has no output queue to drain first), costing rz
+  // up to 30 seconds no real line would. rz is given that time to finish, uncounted.
   const double limit = 60 + 3.0 * double(size) / (double(rate) / 10.0);
-  int left = 2;
-  while (left > 0 && secondsSince(start) < limit) {
-    int status = 0;
+  bool szDone = false, rzDone = false;
+  int szStatus = -1;
+  while (!(szDone && rzDone) && secondsSince(start) < limit + (szDone ? 40 : 0)) {
     bool reaped = false;
-    for (pid_t* p : {&rz, &sz})
-      if (*p > 0 && waitpid(*p, &status, WNOHANG) == *p) {
-        *p = -1;
-        --left;
-        reaped = true;
-      }
+    if (!szDone && waitpid(sz, &szStatus, WNOHANG) == sz) {
+      szDone = reaped = true;
+      result.seconds = secondsSince(start);
+      result.line = sim.stats();
+    }
+    if (!rzDone && waitpid(rz, nullptr, WNOHANG) == rz) rzDone = reaped = true;
     if (!reaped) usleep(2000);
   }
-  result.seconds = secondsSince(start);
-  result.line = sim.stats();
-  for (pid_t p : {rz, sz})
-    if (p > 0) {
-      kill(p, SIGKILL);
-      waitpid(p, nullptr, 0);
+  if (!szDone) result.seconds = secondsSince(start);
+  for (auto [pid, done] : {std::pair{sz, szDone}, std::pair{rz, rzDone}})
+    if (!done) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
     }
   sim.stop();
   std::error_code ec;
-  if (left == 0 && std::filesystem::file_size(dir + "RZ/" + file, ec) == size &&
+  if (szDone && WIFEXITED(szStatus) && WEXITSTATUS(szStatus) == 0 &&
+      std::filesystem::file_size(dir + "RZ/" + file, ec) == size &&
       sameFile(dir + "AREA/" + file, dir + "RZ/" + file))
     result.efficiency = double(size) / (double(rate) / 10.0 * result.seconds);
   return result;
