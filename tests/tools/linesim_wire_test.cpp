@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "tools/linesim/wire.hpp"
 
@@ -70,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Relays, WireRate,
                                            Lateness{38400, 3 * ms}, Lateness{38400, 250 * ms},
                                            Lateness{115200, 0}, Lateness{115200, 2 * ms},
                                            Lateness{115200, 20 * ms},
-                                           Lateness{115200, 900 * ms}));
+                                           Lateness{115200, 900 * ms}),
+                         [](const auto& info) {
+                           return "At" + std::to_string(info.param.bitRate) + "Late" +
+                                  std::to_string(info.param.lateNs / ms) + "ms";
+                         });
 
 TEST(Wire, AnIdleSenderGetsNoWireTimeBack) {
   Wire w;
