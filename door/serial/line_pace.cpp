@@ -16,20 +16,22 @@ int64_t bytesPerSecond(const Door& door) { return int64_t(door.session.commSpeed
 
 int64_t allowanceBytes(const Door& door) { return bytesPerSecond(door) * allowanceMs / 1000; }
 
-// Lets the bytes that left since the last look go.
-void drain(Door& door) {
-  SerialState& s = door.serial;
-  const int64_t now = door.os.clock->millisecondsOfDay();
-  if (s.paceStampMs < 0 || s.paceBacklog == 0) {
-    s.paceStampMs = now;
-    return;
-  }
+// Bytes still ahead of the line at `now`. The count is kept as the bytes ahead at one
+// moment (paceStampMs) and worked out from there at every look, so that looking often
+// never rounds the line's progress away.
+int64_t backlogAt(const Door& door, int64_t now) {
+  const SerialState& s = door.serial;
+  if (s.paceStampMs < 0 || s.paceBacklog == 0) return 0;
   int64_t elapsed = now - s.paceStampMs;
   if (elapsed < 0) elapsed += msPerDay;  // past midnight
   const int64_t gone = elapsed * bytesPerSecond(door) / 1000;
-  if (gone == 0) return;  // keep the stamp: the fraction still counts
-  s.paceBacklog = gone >= s.paceBacklog ? 0 : s.paceBacklog - gone;
-  s.paceStampMs = now;
+  return gone >= s.paceBacklog ? 0 : s.paceBacklog - gone;
+}
+
+// Counts from now on, with `backlog` bytes ahead of the line.
+void restartCount(Door& door, int64_t now, int64_t backlog) {
+  door.serial.paceStampMs = now;
+  door.serial.paceBacklog = backlog;
 }
 
 }  // namespace
@@ -42,14 +44,15 @@ bool linePaced(Door& door) {
 void noteLineWrite(Door& door, size_t count) {
   door.serial.bytesWritten += count;
   if (count == 0 || !linePaced(door)) return;
-  drain(door);
-  door.serial.paceBacklog += int64_t(count);
+  const int64_t now = door.os.clock->millisecondsOfDay();
+  restartCount(door, now, backlogAt(door, now) + int64_t(count));
 }
 
 int64_t lineBacklog(Door& door) {
   if (!linePaced(door)) return 0;
-  drain(door);
-  return door.serial.paceBacklog;
+  const int64_t backlog = backlogAt(door, door.os.clock->millisecondsOfDay());
+  if (backlog == 0) door.serial.paceBacklog = 0;  // all gone: the stamp no longer counts
+  return backlog;
 }
 
 bool lineRunsAhead(Door& door) { return lineBacklog(door) > allowanceBytes(door); }
@@ -64,9 +67,9 @@ int lineCatchUpMs(Door& door) {
 void lineCaughtUp(Door& door, uint64_t mark) {
   SerialState& s = door.serial;
   if (mark > s.bytesWritten || !linePaced(door)) return;
-  drain(door);
+  const int64_t now = door.os.clock->millisecondsOfDay();
   const int64_t since = int64_t(s.bytesWritten - mark);
-  if (since < s.paceBacklog) s.paceBacklog = since;
+  if (since < backlogAt(door, now)) restartCount(door, now, since);
 }
 
 }  // namespace gabbler

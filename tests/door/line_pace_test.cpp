@@ -62,5 +62,52 @@ TEST(LinePaceClock, TheLineKeepsDrainingAcrossMidnight) {
   EXPECT_EQ(lineBacklog(f.door), 576);
 }
 
+// The door looks at the line as often as it likes (every idle step): the count must go down
+// at the line's speed however small the steps between looks.
+class LinePaceLooks : public ::testing::TestWithParam<int> {};
+
+TEST_P(LinePaceLooks, LookingOftenDoesNotSlowTheLineDown) {
+  test::LineFixture f(test::LineMode::fossilPty);
+  f.door.session.commSpeed = 9600;  // 0.96 bytes a millisecond: every look rounds
+  openComm(f.door);
+  sendString(f.door, std::string(960, 'q'));
+  const int step = GetParam();
+  for (int ms = 0; ms + step <= 500; ms += step) {
+    f.clock.advanceMilliseconds(step);
+    lineBacklog(f.door);
+    lineRunsAhead(f.door);
+  }
+  f.clock.advanceMilliseconds(500 % step);
+  EXPECT_EQ(lineBacklog(f.door), 480);
+  // A write in between counts on from what is still ahead.
+  sendString(f.door, std::string(96, 'r'));
+  EXPECT_EQ(lineBacklog(f.door), 576);
+  for (int ms = 0; ms + step <= 600; ms += step) {
+    f.clock.advanceMilliseconds(step);
+    lineBacklog(f.door);
+  }
+  f.clock.advanceMilliseconds(600 % step);
+  EXPECT_EQ(lineBacklog(f.door), 0);
+  EXPECT_EQ(lineCatchUpMs(f.door), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LinePaceLooks, ::testing::Values(1, 2, 3, 7, 55));
+
+TEST(LinePaceClock, AnAnswerCountsWhatWasWrittenSinceItsFrame) {
+  test::LineFixture f(test::LineMode::fossilPty);
+  f.door.session.commSpeed = 38400;
+  openComm(f.door);
+  sendString(f.door, std::string(3840, 'w'));  // a window end's frame among a second of bytes
+  const uint64_t mark = f.door.serial.bytesWritten;
+  sendString(f.door, std::string(384, 'x'));
+  f.clock.advanceMilliseconds(10);
+  lineCaughtUp(f.door, mark);  // its answer: everything before the mark has left
+  EXPECT_EQ(lineBacklog(f.door), 384);
+  f.clock.advanceMilliseconds(50);
+  EXPECT_EQ(lineBacklog(f.door), 192);
+  lineCaughtUp(f.door, mark);  // a repeated answer changes nothing
+  EXPECT_EQ(lineBacklog(f.door), 192);
+}
+
 }  // namespace
 }  // namespace gabbler

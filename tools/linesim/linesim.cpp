@@ -25,9 +25,6 @@ int64_t nowNs() {
 
 void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// The bytes a UART would hold ahead of the wire: the sender sees its output leave at the
-// line's speed, in steps of half this many bytes.
-constexpr int64_t fifoBytes = 64;
 constexpr size_t queueLimit = 256 * 1024;  // in flight at unlimited speed
 
 }  // namespace
@@ -41,7 +38,7 @@ struct LineSimulator::Direction {
   int from, to;  // end numbers
   std::deque<Chunk> queue;
   size_t queued = 0;
-  int64_t wireFree = 0;  // when the wire has sent everything read so far
+  Wire wire;
 };
 
 LineSimulator::LineSimulator(EndKind a, EndKind b, const Options& options) : options_(options) {
@@ -147,7 +144,8 @@ void LineSimulator::relay() {
   std::mt19937 noise(options_.seed);
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   std::uniform_int_distribution<int> bit(0, 7);
-  Direction dirs[2] = {{0, 1, {}, 0, 0}, {1, 0, {}, 0, 0}};
+  Direction dirs[2] = {{0, 1, {}, 0, {}}, {1, 0, {}, 0, {}}};
+  for (Direction& d : dirs) d.wire.byteNs = byteNs;
   std::vector<char> scratch(64 * 1024);
 
   while (!stopping_) {
@@ -171,19 +169,16 @@ void LineSimulator::relay() {
         continue;
       }
       if (ends_[d.from].silent) continue;
-      if (d.wireFree < now) d.wireFree = now;
-      size_t budget = scratch.size();
-      if (byteNs > 0) {
-        int64_t ahead = (d.wireFree - now) / byteNs;
-        budget = ahead >= fifoBytes / 2 ? 0 : size_t(fifoBytes - ahead);
-        if (budget == 0) {
-          wakeAt(d.wireFree - (fifoBytes / 2 - 1) * byteNs);
-          continue;
-        }
+      int64_t lookAt = 0;
+      const size_t budget = wireBudget(d.wire, now, scratch.size(), lookAt);
+      if (budget == 0) {
+        wakeAt(lookAt);
+        continue;
       }
       if (d.queued >= queueLimit) continue;  // woken by delivery
       ssize_t n = read(from, scratch.data(), budget);
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        wireSenderIdle(d.wire);
         wantRead[d.from] = true;
         continue;
       }
@@ -200,13 +195,17 @@ void LineSimulator::relay() {
             ++flipped;
           }
       }
-      d.wireFree += int64_t(n) * byteNs;
-      d.queue.push_back({std::string(scratch.data(), size_t(n)), d.wireFree + delayNs});
+      const int64_t arrives = wireTake(d.wire, now, size_t(n), budget);
+      d.queue.push_back({std::string(scratch.data(), size_t(n)), arrives + delayNs});
       d.queued += size_t(n);
       {
         std::lock_guard<std::mutex> lock(statsMutex_);
         stats_.bytes[d.from] += uint64_t(n);
         stats_.corrupted[d.from] += flipped;
+        stats_.idleNs[d.from] = d.wire.idleNs;
+        stats_.gaps[d.from] = d.wire.gaps;
+        stats_.longestGapNs[d.from] = d.wire.longestGapNs;
+        stats_.caughtUpNs[d.from] = d.wire.caughtUpNs;
       }
       wakeAt(now);  // look again at once: more may be waiting
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "tools/linesim/wire.hpp"
+
 namespace gabbler::linesim {
 
 struct Options {
@@ -23,6 +25,12 @@ enum class EndKind { pty, socket };
 struct Stats {
   uint64_t bytes[2] = {0, 0};      // [0]: from end A to end B, [1]: from B to A
   uint64_t corrupted[2] = {0, 0};
+  // The wire's time (see wire.hpp): idle between bytes, in how many gaps, the longest
+  // gap, and wire time made up after the relay woke late (nanoseconds).
+  int64_t idleNs[2] = {0, 0};
+  uint64_t gaps[2] = {0, 0};
+  int64_t longestGapNs[2] = {0, 0};
+  int64_t caughtUpNs[2] = {0, 0};
 };
 
 class LineSimulator {

@@ -7,7 +7,8 @@
 // "B <path>"). --exec-a / --exec-b run a command through /bin/sh with that end as its
 // standard input and output, in a session of its own whose controlling terminal is the
 // end (when it is a pseudo terminal); the simulator ends when those commands have ended.
-// Commands on standard input: "drop a", "drop b", "drop" (both), "stats", "quit".
+// Commands on standard input: "drop a", "drop b", "drop" (both), "stats" (bytes each way and
+// the wire's idle time between them), "quit".
 // SIGUSR1 drops both carriers; SIGINT and SIGTERM end the simulator.
 #include <fcntl.h>
 #include <poll.h>
@@ -150,9 +151,12 @@ int main(int argc, char** argv) {
       else if (line == "quit") quitSignal = 1;
       else if (line == "stats") {
         Stats s = sim.stats();
-        std::printf("A>B %llu bytes (%llu corrupted), B>A %llu bytes (%llu corrupted)\n",
-                    (unsigned long long)s.bytes[0], (unsigned long long)s.corrupted[0],
-                    (unsigned long long)s.bytes[1], (unsigned long long)s.corrupted[1]);
+        for (int d = 0; d < 2; ++d)
+          std::printf("%s %llu bytes (%llu corrupted), idle %.3f s in %llu gaps (longest %.0f ms)%s",
+                      d == 0 ? "A>B" : "B>A", (unsigned long long)s.bytes[d],
+                      (unsigned long long)s.corrupted[d], double(s.idleNs[d]) / 1e9,
+                      (unsigned long long)s.gaps[d], double(s.longestGapNs[d]) / 1e6,
+                      d == 0 ? ", " : "\n");
         std::fflush(stdout);
       } else if (!line.empty()) {
         std::fprintf(stderr, "gblinesim: unknown command: %s\n", line.c_str());
