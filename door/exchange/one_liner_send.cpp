@@ -20,7 +20,15 @@ namespace {
 constexpr int attempts = 5;
 constexpr int lineNumberLength = 3;
 
-enum class Attempt { sent, gone, busy };
+enum class Attempt { sent, gone, busy, failed };
+
+// What one attempt came to; when a file failed, what was done with which file ("writing",
+// PRIVATE.CHT).
+struct Outcome {
+  Attempt attempt = Attempt::busy;
+  std::string doing, file;
+  std::string error() const { return "Error " + doing + " " + file; }
+};
 
 // The other member on `lineNumber`; nullptr when none.
 MemberEntry* memberOnLine(Door& door, int lineNumber) {
@@ -40,19 +48,22 @@ bool writeOneLinerRecord(Door& door, int channel, const std::string& text) {
 }
 
 // One attempt, under the chat lock.
-Attempt tryToSend(Door& door, MemberEntry& to, const std::string& text) {
+Outcome tryToSend(Door& door, MemberEntry& to, const std::string& text) {
   const int chat = door.exchange.currentChat;
   lockChat(door, chat);
-  Attempt result = Attempt::busy;
+  Outcome result;
   uint8_t code = 0;
-  if (readNotifyCode(door, to.channel, code)) {
-    if (code == notifyEmpty) {
-      if (writeOneLinerRecord(door, to.channel, text) &&
-          writeNotify(door, to.channel, NotifyRecord{event::oneLiner, uint8_t(door.exchange.ownChannel)}))
-        result = Attempt::sent;
-    } else if (code == notifyNotInChat) {
-      result = Attempt::gone;
-    }
+  if (!readNotifyCode(door, to.channel, code)) {
+    result = {Attempt::failed, "reading", notifyFileName};
+  } else if (code == notifyEmpty) {
+    if (!writeOneLinerRecord(door, to.channel, text))
+      result = {Attempt::failed, "writing", oneLinerFileName};
+    else if (!writeNotify(door, to.channel, NotifyRecord{event::oneLiner, uint8_t(door.exchange.ownChannel)}))
+      result = {Attempt::failed, "writing", notifyFileName};
+    else
+      result.attempt = Attempt::sent;
+  } else if (code == notifyNotInChat) {
+    result.attempt = Attempt::gone;
   }
   unlockChat(door, chat);
   return result;
@@ -91,10 +102,13 @@ void sendOneLiner(Door& door) {
   if (s.exitRequested) return;
   const std::string name = to->firstName + " " + to->lastName;
 
+  // A file that cannot be read or written is no sign of the recipient: the sender is told
+  // what failed, and the recipient stays one to send to.
+  Outcome outcome;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
-    const Attempt outcome = tryToSend(door, *to, text);
+    outcome = tryToSend(door, *to, text);
     checkTimeAndSemaphores(door);
-    if (outcome == Attempt::sent) {
+    if (outcome.attempt == Attempt::sent) {
       door.oneLiner.pendingReceipt = to->channel;
       const std::string sent = "Private one-liner sent to " + name;
       showLocal(door, sent);
@@ -102,13 +116,20 @@ void sendOneLiner(Door& door) {
       showStatus(door, sent);
       return;
     }
-    if (outcome == Attempt::gone) {
+    if (outcome.attempt == Attempt::gone) {
       to->notResponding = true;
       showStatus(door, "Chatter is no longer present");
       return;
     }
     if (s.exitRequested) return;
-    waitForRetry(door, name + " is not responding", attempt);
+    waitForRetry(door, outcome.attempt == Attempt::failed ? outcome.error() : name + " is not responding",
+                 attempt);
+  }
+  if (outcome.attempt == Attempt::failed) {
+    writeLog(door, "Error " + outcome.doing + " " + exchangePath(door, outcome.file) + ", one-liner to " +
+                       name + " not sent");
+    showStatus(door, outcome.error() + ", message not sent");
+    return;
   }
   showStatus(door, to->lastName + " is not responding, message not sent");
   to->notResponding = true;

@@ -12,7 +12,13 @@ void FaultyFiles::failNth(FileCall kind, int nth, int error, const std::string& 
   pathPart_ = pathPart;
   partialBytes_ = partialBytes;
   fired_ = false;
+  persistent_ = false;
   counts_.clear();
+}
+
+void FaultyFiles::failFromNth(FileCall kind, int nth, int error, const std::string& pathPart) {
+  failNth(kind, nth, error, pathPart);
+  persistent_ = true;
 }
 
 int FaultyFiles::calls(FileCall kind) const {
@@ -23,7 +29,7 @@ int FaultyFiles::calls(FileCall kind) const {
 bool FaultyFiles::strikes(FileCall kind, const std::string& path) {
   if (!pathPart_.empty() && path.find(pathPart_) == std::string::npos) return false;
   const int n = ++counts_[kind];
-  if (fired_ || kind != kind_ || n != nth_) return false;
+  if (kind != kind_ || (persistent_ ? n < nth_ : fired_ || n != nth_)) return false;
   fired_ = true;
   return true;
 }

@@ -23,6 +23,8 @@ class FaultyFiles : public Files {
   // fills up half-way does.
   void failNth(FileCall kind, int nth, int error, const std::string& pathPart = "",
                size_t partialBytes = 0);
+  // The same, and every later call of `kind` on such paths fails too (a disk gone bad).
+  void failFromNth(FileCall kind, int nth, int error, const std::string& pathPart = "");
   // True once the planned failure has happened.
   bool fired() const { return fired_; }
   // Calls of `kind` seen since the last failNth (those that match its path part).
@@ -65,6 +67,7 @@ class FaultyFiles : public Files {
   std::string pathPart_;
   size_t partialBytes_ = 0;
   bool fired_ = false;
+  bool persistent_ = false;
 };
 
 }  // namespace gabbler::platform

@@ -91,5 +91,42 @@ TEST(OneLinerFaults, TheRecipientGetsTheWholeLineOrNothingAndTheSenderKnowsWhich
   EXPECT_GT(struck, 0);
 }
 
+// A disk that keeps failing is no sign of the recipient: the sender reads what failed, the
+// recipient keeps his records and stays one to send to once the disk works again.
+TEST(OneLinerFaults, AFileThatKeepsFailingIsReportedAndTheRecipientStaysReachable) {
+  const std::string text = "Hello Bob!";
+  struct Case {
+    FileCall kind;
+    int error;
+    const char* path;
+    const char* told;
+  };
+  const Case cases[] = {
+      {FileCall::write, dosError::writeFault, "PRIVATE.CHT", "Error writing PRIVATE.CHT, message not sent"},
+      {FileCall::write, dosError::diskFull, "PRIVATE.CHT", "Error writing PRIVATE.CHT, message not sent"},
+      {FileCall::read, dosError::readFault, "", "Error reading NOTIFY.CHT, message not sent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    test::AnnAndBob p;
+    const Records before = recordsOf(p.room, p.bob);
+    FaultyFiles faulty(p.ann.files);
+    p.ann.door.os.files = &faulty;
+    faulty.failFromNth(c.kind, 1, c.error, c.path);
+    ASSERT_FALSE(sendFrom(p.ann, "2\r" + text + "\r"));
+    EXPECT_GE(faulty.calls(c.kind), 5);
+    EXPECT_NE(p.ann.line.sent.find(c.told), std::string::npos);
+    EXPECT_EQ(p.ann.line.sent.find("not responding"), std::string::npos);
+    EXPECT_EQ(p.ann.line.sent.find("Private one-liner sent"), std::string::npos);
+    EXPECT_EQ(recordsOf(p.room, p.bob), before);
+
+    p.ann.door.os.files = &p.ann.files;
+    const size_t mark = p.ann.line.sent.size();
+    ASSERT_FALSE(sendFrom(p.ann, "2\r" + text + "\r"));
+    EXPECT_NE(p.ann.line.sent.find("Private one-liner sent to Bob Brown", mark), std::string::npos);
+    EXPECT_EQ(recordsOf(p.room, p.bob).oneLiner, padText(text, 60));
+  }
+}
+
 }  // namespace
 }  // namespace gabbler

@@ -62,7 +62,8 @@ Configuration unusual(const std::string& homeDir) {
   c.multiColor = 1;
   c.pageShellCommand = std::string(60, '\\');
   c.userDoesText = "\"quoted\" \\x41 not an escape";
-  c.holidayMessage = std::string("nul\0esc\x1b del\x7f tab\t high\x80\xff end", 36);
+  static const char holiday[] = "nul\0esc\x1b del\x7f tab\t high\x80\xff end";
+  c.holidayMessage = std::string(holiday, sizeof holiday - 1);  // the NUL inside included
   c.sysopName = "S\x82nior Sysop \xE1";
   c.forceShellCommand = "#not a comment = not a name";
   c.tagFileDir = "";

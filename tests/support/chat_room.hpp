@@ -87,6 +87,15 @@ struct ChatMember {
     announceTerminalMode(door);
     sizeMemberTable(door);
   }
+  // The files a door keeps open for its stay in a chat close when a door process ends; a
+  // member of the room closes them itself (through its own files: a test may have put a
+  // wrapper in door.os that is gone by now), so a long run of rooms keeps nothing open.
+  ~ChatMember() {
+    for (platform::Handle* h : {&door.exchange.chatText, &door.exchange.notifyFile, &door.exchange.livenessFile})
+      if (*h != platform::noHandle) files.close(*h);
+  }
+  ChatMember(const ChatMember&) = delete;
+  ChatMember& operator=(const ChatMember&) = delete;
 
   // What the caller's terminal shows now.
   const caller::ScreenModel& view() {

@@ -18,6 +18,7 @@
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/caller/caller.hpp"
+#include "tools/caller/time_scale.hpp"
 
 namespace gabbler::test {
 
@@ -92,7 +93,7 @@ inline std::unique_ptr<caller::Caller> dialDoor(const TempDir& home, const Dial&
 
 // Until `done` holds (files other processes write), at most `ms`.
 inline bool eventually(const std::function<bool()>& done, int ms = lineWaitMs) {
-  for (int waited = 0; waited < ms; waited += 10) {
+  for (int waited = 0; waited < caller::scaledMs(ms); waited += 10) {
     if (done()) return true;
     poll(nullptr, 0, 10);
   }
@@ -135,7 +136,7 @@ inline bool pumpAll(const Callers& callers, int ms) {
 inline bool waitAll(const Callers& callers, const std::function<bool()>& done,
                     int timeoutMs = lineWaitMs) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(caller::scaledMs(timeoutMs));
   pumpAll(callers, 0);
   while (!done()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

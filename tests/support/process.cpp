@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/caller/time_scale.hpp"
+
 namespace gabbler::test {
 
 int runInChild(const std::function<int()>& body) {
@@ -98,7 +100,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     execProgram(program, args, env);
   }
   close(out[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds * caller::timeScale());
   char buffer[4096];
   while (true) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "tools/caller/time_scale.hpp"
+
 namespace gabbler::test {
 
 PtyPair::PtyPair(bool openSlave) {
@@ -49,7 +51,7 @@ void writeAll(int fd, const std::string& bytes) {
 
 std::string readCount(int fd, size_t count, int timeoutMs) {
   std::string got;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(caller::scaledMs(timeoutMs));
   while (got.size() < count) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
@@ -80,7 +82,7 @@ std::string readUntilQuiet(int fd, int quietMs) {
 }
 
 bool waitUntil(const std::function<bool()>& condition, int seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds * caller::timeScale());
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     poll(nullptr, 0, 1);

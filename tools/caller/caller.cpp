@@ -1,5 +1,7 @@
 #include "tools/caller/caller.hpp"
 
+#include "tools/caller/time_scale.hpp"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -302,7 +304,7 @@ bool Caller::send(std::string_view bytes) {
 
 template <typename Done>
 bool Caller::waitLoop(Done done, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(scaledMs(timeoutMs));
   pump(0);
   while (!done()) {
     if (peerClosed_ || fd_ < 0) return false;
@@ -345,7 +347,7 @@ void Caller::hangUp() {
 
 int Caller::waitExit(int timeoutMs) {
   if (pid_ <= 0) return noProcess;
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(scaledMs(timeoutMs));
   while (exitStatus_ == stillRunning) {
     int status = 0;
     pid_t done = waitpid(pid_, &status, WNOHANG);
