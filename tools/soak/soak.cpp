@@ -17,8 +17,10 @@
 // ended with an error (or stalled) as it was then, and at the end a copy of the whole
 // installation (the doors' logs among it).
 //
-//   gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose]
-//          [--keep DIR]
+//   gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--churn 1]
+//          [--verbose] [--keep DIR]
+// --churn N (1 to 20): callers leave, hang up, change the subject, send one-liners (and
+// are killed) N times as often.
 // Exit status 0 when nothing was violated, 1 otherwise, 2 for a bad command line.
 #include <signal.h>
 #include <unistd.h>
@@ -64,6 +66,7 @@ struct Options {
   unsigned seed = 1994;
   bool kill = false;
   bool verbose = false;
+  int churn = 1;  // how many times as often callers do something other than typing
   std::string keep;  // directory for logs and screens, empty: nothing kept
 };
 
@@ -194,6 +197,11 @@ struct Soak {
     std::ofstream out(o.keep + "/line" + std::to_string(l.number) + "-session" + std::to_string(counts.sessions) +
                       "-" + std::to_string(++kept) + ".screen");
     out << why << "\n" << l.caller->screen().dump() << "\n";
+    // And every byte the door sent, to replay what led there.
+    std::ofstream(o.keep + "/line" + std::to_string(l.number) + "-session" + std::to_string(counts.sessions) + "-" +
+                      std::to_string(kept) + ".raw",
+                  std::ios::binary)
+        << l.caller->raw();
   }
 
   void ended(Line& l) {
@@ -236,7 +244,9 @@ struct Soak {
 
   // The next key of a caller in the chat, or one of his other actions.
   void act(Line& l) {
-    const int roll = uniform(0, 999);
+    // Between words, per 1000: a kill (with --kill), a hang-up, leaving the chat, a new
+    // subject, a one-liner; --churn makes them that many times as likely.
+    const int roll = uniform(0, 999) / o.churn;
     if (l.word.empty()) {
       if (roll < 4 && o.kill) {
         ::kill(l.caller->pid(), SIGKILL);
@@ -605,6 +615,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.doors = std::atoi(argv[++i]);
     } else if (a == "--seconds" && value) {
       o.seconds = std::atoi(argv[++i]);
+    } else if (a == "--churn" && value) {
+      o.churn = std::atoi(argv[++i]);
     } else if (a == "--grace" && value) {
       o.grace = std::atof(argv[++i]);
     } else if (a == "--keep" && value) {
@@ -615,7 +627,7 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  return o.doors >= 2 && o.doors <= 250 && o.seconds > 0 && o.grace > 0;
+  return o.doors >= 2 && o.doors <= 250 && o.seconds > 0 && o.grace > 0 && o.churn >= 1 && o.churn <= 20;
 }
 
 }  // namespace
@@ -624,8 +636,8 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose] "
-                 "[--keep DIR]\n");
+                 "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--churn 1] "
+                 "[--verbose] [--keep DIR]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
