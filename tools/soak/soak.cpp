@@ -77,6 +77,8 @@ enum class State { off, starting, menu, choosing, entering, inChat, script, leav
 struct Step {
   std::string waitFor;
   std::string keys;
+  // Texts that end the action instead (the door refused it), not a stall.
+  std::vector<std::string> refusals = {};
 };
 
 struct Word {
@@ -128,7 +130,9 @@ struct Soak {
   std::set<int> reentered;
   std::vector<soak::Member> members;  // at the last look
   long kept = 0;                       // screens kept
-  std::set<std::pair<int, int>> screensKeptFor;  // (writer, viewer) pairs out of order
+  // (writer, viewer) pairs whose screen was kept: out of order, or (writer negative) his
+  // window missing; and those with text not delivered.
+  std::set<std::pair<int, int>> screensKeptFor, screensKept;
 
   explicit Soak(const Options& options) : o(options), random(options.seed) {}
 
@@ -137,6 +141,7 @@ struct Soak {
   void violation(const std::string& kind, const std::string& detail) {
     if (counts.violations[kind]++ == 0) counts.firstDetail[kind] = detail;
     if (o.verbose) std::fprintf(stderr, "VIOLATION %s: %s\n", kind.c_str(), detail.c_str());
+    if (events) *events << "          VIOLATION " << kind << ": " << detail << "\n";
   }
 
   bool install() {
@@ -155,7 +160,19 @@ struct Soak {
     return failed.empty();
   }
 
+  // With --keep: what every caller did and when, for reading a kept screen against.
+  std::unique_ptr<std::ofstream> events;
+  Clock::time_point started = Clock::now();
+  void note(const Line& l, const std::string& what) {
+    if (!events) return;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%9.3f", secondsSince(started));
+    *events << stamp << " line " << l.number << ": " << what << "\n";
+  }
+
   void enter(Line& l, State s) {
+    static const char* const names[] = {"off", "starting", "menu", "choosing", "entering", "in chat", "script", "leaving"};
+    note(l, std::string(names[int(s)]) + (l.chat ? " (chat " + std::to_string(l.chat) + ")" : ""));
     l.state = s;
     l.since = Clock::now();
     if (s != State::script) l.leavingChat = false;
@@ -219,6 +236,7 @@ struct Soak {
 
   void hangUp(Line& l) {
     ::kill(l.caller->pid(), SIGHUP);
+    note(l, "hung up");
     l.hungUp = true;
     ++counts.hangUps;
     enter(l, State::leaving);
@@ -250,6 +268,7 @@ struct Soak {
     if (l.word.empty()) {
       if (roll < 4 && o.kill) {
         ::kill(l.caller->pid(), SIGKILL);
+        note(l, "killed");
         l.killed = true;
         l.killedAt = Clock::now();
         ++counts.kills;
@@ -258,6 +277,7 @@ struct Soak {
       }
       if (roll < 10) return hangUp(l);
       if (roll < 20) {
+        note(l, "leaves the chat");
         l.steps = {{"", escape}, {"[L]eave", "L"}, {menuPrompt, ""}};
         l.after = State::menu;
         l.leavingChat = true;
@@ -269,6 +289,7 @@ struct Soak {
                    {"Subject for your chat : ", "Subject " + std::to_string(counts.subjects) + "\r"}};
         l.after = State::inChat;
         ++counts.subjects;
+        note(l, "changes the subject");
         return enter(l, State::script);
       }
       if (roll < 40) {
@@ -278,9 +299,13 @@ struct Soak {
         if (!others.empty()) {
           const int to = others[size_t(uniform(0, int(others.size()) - 1))];
           l.steps = {{"", escape + "MO"}, {"Send to (BBSLine) : ", std::to_string(to) + "\r"},
-                     {"Message: ", "Hello from " + std::to_string(l.number) + "\r"}};
+                     // He may have left since the last look: the door says so and
+                     // goes back to the chat.
+                     {"Message: ", "Hello from " + std::to_string(l.number) + "\r",
+                      {"BBSLine not in this chat", "That user has just left"}}};
           l.after = State::inChat;
           ++counts.oneLiners;
+          note(l, "one-liner to line " + std::to_string(to));
           return enter(l, State::script);
         }
       }
@@ -292,6 +317,7 @@ struct Soak {
     ++counts.characters;
     if (l.word.empty()) {
       l.words.push_back({l.wordNumber, Clock::now()});
+      note(l, "word " + std::to_string(l.wordNumber));
       ++counts.words;
     }
     // Bursts of 3 to 12 keys, 150 to 300 ms apart, then a pause of 0.4 to 1.2 seconds a key.
@@ -384,6 +410,9 @@ struct Soak {
           enter(l, l.after);
           if (l.after == State::inChat) startTyping(l);
           else l.next = now + std::chrono::milliseconds(uniform(500, 4000));
+        } else if (std::any_of(l.steps.front().refusals.begin(), l.steps.front().refusals.end(),
+                               [&](const std::string& text) { return s.contains(text); })) {
+          l.steps.clear();
         } else if (l.steps.front().waitFor.empty() || s.contains(l.steps.front().waitFor)) {
           if (!l.steps.front().keys.empty()) l.caller->send(l.steps.front().keys);
           l.steps.erase(l.steps.begin());
@@ -459,8 +488,11 @@ struct Soak {
         if (secondsSince(w.entered) < 2) continue;
         std::vector<std::string> shown;
         if (!wordsShown(v, w, shown)) {
-          if (secondsSince(w.entered) > o.grace)
-            violation("member's window missing", "line " + std::to_string(w.number) + " on line " + std::to_string(v.number));
+          if (secondsSince(w.entered) > o.grace) {
+            const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number);
+            violation("member's window missing", detail);
+            if (screensKeptFor.insert({-w.number, v.number}).second) keepScreen(v, "window missing: " + detail);
+          }
           continue;
         }
         ++counts.windowChecks;
@@ -482,10 +514,12 @@ struct Soak {
         const auto both = std::max(v.entered, w.entered) + std::chrono::seconds(2);
         for (const Word& word : w.words)
           if (word.finished > both && secondsSince(word.finished) > o.grace) due = word.number;
-        if (due >= 0 && last < due)
-          violation("text not delivered", "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
-                                              ": word " + std::to_string(due) + " missing, last shown " +
-                                              std::to_string(last));
+        if (due >= 0 && last < due) {
+          const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
+                                     ": word " + std::to_string(due) + " missing, last shown " + std::to_string(last);
+          violation("text not delivered", detail);
+          if (screensKept.insert({w.number, v.number}).second) keepScreen(v, "not delivered: " + detail);
+        }
       }
     }
   }
@@ -549,7 +583,9 @@ struct Soak {
   }
 
   void run() {
+    if (!o.keep.empty()) events = std::make_unique<std::ofstream>(o.keep + "/events.log");
     const auto start = Clock::now();
+    started = start;
     auto nextLook = start + std::chrono::seconds(1);
     long lastReport = 0;
     while (secondsSince(start) < o.seconds) {
