@@ -21,7 +21,9 @@
 //          [--verbose] [--keep DIR]
 // --churn N (1 to 20): callers leave, hang up, change the subject, send one-liners (and
 // are killed) N times as often.
-// Exit status 0 when nothing was violated, 1 otherwise, 2 for a bad command line.
+//   gbsoak --check DIR   (one look at the exchange files in DIR, nothing started)
+// Exit status 0 when nothing was violated, 1 otherwise, 2 for a bad command line (or, with
+// --check, files that cannot be read).
 #include <signal.h>
 #include <unistd.h>
 
@@ -109,6 +111,7 @@ struct Line {
   std::vector<Step> steps;
   State after = State::inChat;
   bool leavingChat = false;  // a menu action that leaves the chat is under way
+  size_t mark = 0;           // the door's output from here on answers the last keys
 };
 
 struct Counts {
@@ -170,6 +173,16 @@ struct Soak {
     *events << stamp << " line " << l.number << ": " << what << "\n";
   }
 
+  // Keys that the door answers, and whether it did: only what it sent after them counts
+  // (the screen may still show an earlier prompt or chat screen).
+  static void press(Line& l, const std::string& keys) {
+    l.mark = l.caller->raw().size();
+    l.caller->send(keys);
+  }
+  static bool answered(const Line& l, const std::string& text) {
+    return l.caller->raw().find(text, l.mark) != std::string::npos;
+  }
+
   void enter(Line& l, State s) {
     static const char* const names[] = {"off", "starting", "menu", "choosing", "entering", "in chat", "script", "leaving"};
     note(l, std::string(names[int(s)]) + (l.chat ? " (chat " + std::to_string(l.chat) + ")" : ""));
@@ -203,6 +216,7 @@ struct Soak {
       return;
     }
     l.hungUp = l.killed = false;
+    l.mark = 0;
     ++counts.sessions;
     enter(l, State::starting);
   }
@@ -265,8 +279,10 @@ struct Soak {
     // Between words, per 1000: a kill (with --kill), a hang-up, leaving the chat, a new
     // subject, a one-liner; --churn makes them that many times as likely.
     const int roll = uniform(0, 999) / o.churn;
+    // A short run with --kill has one kill at least: the first word after a quarter of it.
+    const bool killDue = o.kill && counts.kills == 0 && secondsSince(started) > o.seconds / 4.0;
     if (l.word.empty()) {
-      if (roll < 4 && o.kill) {
+      if ((roll < 4 || killDue) && o.kill) {
         ::kill(l.caller->pid(), SIGKILL);
         note(l, "killed");
         l.killed = true;
@@ -346,11 +362,10 @@ struct Soak {
       }
       return;
     }
-    const ScreenModel& s = l.caller->screen();
     const bool late = secondsSince(l.since) * 1000 > promptTimeoutMs;
     switch (l.state) {
       case State::starting:
-        if (s.contains(menuPrompt)) {
+        if (answered(l, menuPrompt)) {
           enter(l, State::menu);
           l.next = now + std::chrono::milliseconds(uniform(200, 3000));
         } else if (late) {
@@ -360,7 +375,7 @@ struct Soak {
       case State::menu:
         if (now < l.next) break;
         if (uniform(0, 9) == 0) {
-          l.caller->send(escape);  // back to the BBS: the door ends
+          press(l, escape);  // back to the BBS: the door ends
           enter(l, State::leaving);
           break;
         }
@@ -373,23 +388,23 @@ struct Soak {
             break;
           }
           l.chat = open[size_t(uniform(0, int(open.size()) - 1))];
-          l.caller->send(std::string(1, char('A' + l.chat - 1)));
+          press(l, std::string(1, char('A' + l.chat - 1)));
           enter(l, State::choosing);
         }
         break;
       case State::choosing:
-        if (s.contains("Subject for your chat : ")) {
-          l.caller->send("Soak\r");
+        if (answered(l, "Subject for your chat : ")) {
+          press(l, "Soak\r");
           enter(l, State::entering);
-        } else if (s.contains("[J] Join")) {
-          l.caller->send("J");
+        } else if (answered(l, "[J] Join")) {
+          press(l, "J");
           enter(l, State::entering);
         } else if (late) {
           stalled(l, "subject or join prompt");
         }
         break;
       case State::entering:
-        if (s.contains(ownWindowTitle)) {
+        if (answered(l, ownWindowTitle)) {
           enter(l, State::inChat);
           l.entered = now;
           l.words.clear();
@@ -411,10 +426,10 @@ struct Soak {
           if (l.after == State::inChat) startTyping(l);
           else l.next = now + std::chrono::milliseconds(uniform(500, 4000));
         } else if (std::any_of(l.steps.front().refusals.begin(), l.steps.front().refusals.end(),
-                               [&](const std::string& text) { return s.contains(text); })) {
+                               [&](const std::string& text) { return answered(l, text); })) {
           l.steps.clear();
-        } else if (l.steps.front().waitFor.empty() || s.contains(l.steps.front().waitFor)) {
-          if (!l.steps.front().keys.empty()) l.caller->send(l.steps.front().keys);
+        } else if (l.steps.front().waitFor.empty() || answered(l, l.steps.front().waitFor)) {
+          if (!l.steps.front().keys.empty()) press(l, l.steps.front().keys);
           l.steps.erase(l.steps.begin());
           l.since = now;
         } else if (late) {
@@ -666,14 +681,37 @@ bool parse(int argc, char** argv, Options& o) {
   return o.doors >= 2 && o.doors <= 250 && o.seconds > 0 && o.grace > 0 && o.churn >= 1 && o.churn <= 20;
 }
 
+// --check DIR: one look at the exchange files of an installation, with the members whose
+// channel no running door holds counted as members without a live door.
+int checkOnce(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  soak::Snapshot snapshot;
+  if (!soak::readSnapshot(dir, snapshot)) {
+    std::fprintf(stderr, "gbsoak: cannot read the exchange files in %s\n", dir.c_str());
+    return 2;
+  }
+  const int chats = std::clamp(int(snapshot.chats.size() / 755), 1, 20);
+  std::set<int> live;
+  for (const soak::Member& m : soak::membersOf(snapshot.chats, chats))
+    if (m.channel >= 1 && size_t(m.channel) <= snapshot.held.size() && snapshot.held[size_t(m.channel - 1)] == '1')
+      live.insert(m.line);
+  soak::CheckerState state;
+  const std::vector<soak::Violation> found = soak::check(snapshot, chats, live, {}, state);
+  for (const soak::Violation& v : found) std::printf("  %s: %s\n", soak::kindName(v.kind), v.detail.c_str());
+  std::printf("Check of %s: %d chats, violations %zu\n", dir.c_str(), chats, found.size());
+  return found.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--check") return checkOnce(argv[2]);
   Options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--churn 1] "
-                 "[--verbose] [--keep DIR]\n");
+                 "[--verbose] [--keep DIR]\n"
+                 "       gbsoak --check DIR\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
