@@ -7,6 +7,7 @@
 #include "door/exchange/chat_lock.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/exchange_files.hpp"
+#include "door/exchange/liveness.hpp"
 #include "door/exchange/notify_records.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/status.hpp"
@@ -39,9 +40,11 @@ bool writeOneLinerRecord(Door& door, int channel, const std::string& text) {
   return written;
 }
 
-// One attempt, under the chat lock.
-Attempt tryToSend(Door& door, MemberEntry& to, const std::string& text) {
+// One attempt, under the chat lock. From the second on, a recipient whose door is gone
+// (his record would never be emptied) counts as gone.
+Attempt tryToSend(Door& door, MemberEntry& to, const std::string& text, bool firstAttempt) {
   const int chat = door.exchange.currentChat;
+  const ChannelLives lives = firstAttempt ? ChannelLives{} : readChannelLives(door);
   lockChat(door, chat);
   Attempt result = Attempt::busy;
   uint8_t code = 0;
@@ -50,7 +53,7 @@ Attempt tryToSend(Door& door, MemberEntry& to, const std::string& text) {
       if (writeOneLinerRecord(door, to.channel, text) &&
           writeNotify(door, to.channel, NotifyRecord{event::oneLiner, uint8_t(door.exchange.ownChannel)}))
         result = Attempt::sent;
-    } else if (code == notifyNotInChat) {
+    } else if (code == notifyNotInChat || memberIsDead(lives, to.channel, to.lineNumber)) {
       result = Attempt::gone;
     }
   }
@@ -92,7 +95,7 @@ void sendOneLiner(Door& door) {
   const std::string name = to->firstName + " " + to->lastName;
 
   for (int attempt = 1; attempt <= attempts; ++attempt) {
-    const Attempt outcome = tryToSend(door, *to, text);
+    const Attempt outcome = to->notResponding ? Attempt::gone : tryToSend(door, *to, text, attempt == 1);
     checkTimeAndSemaphores(door);
     if (outcome == Attempt::sent) {
       door.oneLiner.pendingReceipt = to->channel;
@@ -108,6 +111,9 @@ void sendOneLiner(Door& door) {
       return;
     }
     if (s.exitRequested) return;
+    // Meanwhile the own record is emptied, as in a broadcast: the recipient may be waiting
+    // to tell us something himself, and so may the others. (He may have left, too.)
+    pollEvents(door);
     waitForRetry(door, name + " is not responding", attempt);
   }
   showStatus(door, to->lastName + " is not responding, message not sent");

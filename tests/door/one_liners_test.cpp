@@ -7,6 +7,7 @@
 
 #include "common/bytes.hpp"
 #include "door/exchange/events.hpp"
+#include "door/exchange/liveness.hpp"
 #include "door/exchange/one_liner_send.hpp"
 #include "door/exchange/one_liners.hpp"
 #include "door/screen/menu_bar.hpp"
@@ -217,6 +218,32 @@ TEST(OneLiner, FromTheSysopDuringAPromptTheOwnWindowKeepsOnlyItsLastRow) {
   const int first = p.bob.door.windows.ownFirstRow;
   for (int row = first; row <= 24; ++row)
     EXPECT_EQ(rowText(p.bob.door, row), row == first + 1 ? "second" : "") << row;
+}
+
+// Bob's door was killed with an event in his record: after the first pause he counts as
+// gone instead of five attempts.
+TEST(OneLiner, ARecipientWhoseDoorIsGoneIsGivenUpAfterTheFirstPause) {
+  Pair p;
+  p.setNotify(p.bob, "\x07\x09");
+  dropLiveness(p.bob.door);
+  sendFrom(p.ann, "2\rAnyone?\r");
+  EXPECT_NE(statusOf(p.ann).find("Chatter is no longer present"), std::string::npos);
+  EXPECT_TRUE(p.ann.window(1).notResponding);
+  EXPECT_FALSE(saidTo(p.ann, "[#2]"));
+  EXPECT_EQ(p.notifyOf(p.bob), "\x07\x09");
+}
+
+// While Ann waits for Bob's full record, her own is emptied: Bob (or anyone) waiting to tell
+// her something is not held up for as long.
+TEST(OneLiner, TheSendersOwnRecordIsEmptiedWhileSheWaits) {
+  Pair p;
+  p.setNotify(p.bob, "\x07\x09");
+  p.setNotify(p.ann, "\x07" + std::string(1, char(p.bob.door.exchange.ownChannel)));
+  sendFrom(p.ann, "2\rAre you there?\r");
+  EXPECT_NE(statusOf(p.ann).find("Brown is not responding, message not sent"), std::string::npos);
+  EXPECT_EQ(uint8_t(p.notifyOf(p.ann)[0]), 0);
+  EXPECT_TRUE(consoleHas(p.ann, bullet + "Bob Brown is paging the Sysop") ||
+              saidTo(p.ann, "Bob Brown is paging the Sysop"));
 }
 
 TEST(OneLiner, ARecipientWhoHasLeftIsNamedSo) {
