@@ -238,8 +238,15 @@ TEST(OneLiner, ARecipientWhoseDoorIsGoneIsGivenUpAfterTheFirstPause) {
 TEST(OneLiner, TheSendersOwnRecordIsEmptiedWhileSheWaits) {
   Pair p;
   p.setNotify(p.bob, "\x07\x09");
-  p.setNotify(p.ann, "\x07" + std::string(1, char(p.bob.door.exchange.ownChannel)));
+  // Bob's page lands in Ann's record once she waits between two attempts.
+  bool paged = false;
+  p.ann.idle.hook = [&] {
+    if (paged || !p.ann.line.input.empty()) return;
+    paged = true;
+    p.setNotify(p.ann, "\x07" + std::string(1, char(p.bob.door.exchange.ownChannel)));
+  };
   sendFrom(p.ann, "2\rAre you there?\r");
+  ASSERT_TRUE(paged);
   EXPECT_NE(statusOf(p.ann).find("Brown is not responding, message not sent"), std::string::npos);
   EXPECT_EQ(uint8_t(p.notifyOf(p.ann)[0]), 0);
   EXPECT_TRUE(consoleHas(p.ann, bullet + "Bob Brown is paging the Sysop") ||
