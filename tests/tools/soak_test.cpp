@@ -77,7 +77,8 @@ TEST(Soak, CheckPassesASoundInstallationAndFailsOnAViolation) {
   r = f.check();
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("member's channel not marked: BOB"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("violations 1"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("member slots do not match"), std::string::npos) << r.output;  // 2 slots, 1 mark
+  EXPECT_NE(r.output.find("violations 2"), std::string::npos) << r.output;
 
   // Ann's door is gone while she is still listed.
   f.channels[1] = char(6);
