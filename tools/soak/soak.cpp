@@ -58,6 +58,10 @@ constexpr int promptTimeoutMs = 30000;
 const std::string menuPrompt = "[ESC] Exit to BBS";
 const std::string ownWindowTitle = "ESC\xC4" "for\xC4" "MENU";
 const std::string escape = "\x1b";
+// The own window's title says "ESC for MENU" again once the door is back in the chat from
+// the ESC menu ("ESC for CHAT" meanwhile): only then does its screen follow the others
+// again (telling them of a new subject, say, may take a while).
+const std::string backInChat = "MENU";
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -302,7 +306,8 @@ struct Soak {
       }
       if (roll < 30) {
         l.steps = {{"", escape}, {"[I]nfoscreen", "A"}, {"[T]oggle Private mode", "N"},
-                   {"Subject for your chat : ", "Subject " + std::to_string(counts.subjects) + "\r"}};
+                   {"Subject for your chat : ", "Subject " + std::to_string(counts.subjects) + "\r"},
+                   {backInChat, ""}};
         l.after = State::inChat;
         ++counts.subjects;
         note(l, "changes the subject");
@@ -318,7 +323,8 @@ struct Soak {
                      // He may have left since the last look: the door says so and
                      // goes back to the chat.
                      {"Message: ", "Hello from " + std::to_string(l.number) + "\r",
-                      {"BBSLine not in this chat", "That user has just left"}}};
+                      {"BBSLine not in this chat", "That user has just left"}},
+                     {backInChat, ""}};
           l.after = State::inChat;
           ++counts.oneLiners;
           note(l, "one-liner to line " + std::to_string(to));
