@@ -44,6 +44,7 @@
 
 #include "tests/support/door_lines.hpp"
 #include "tools/soak/exchange_check.hpp"
+#include "tools/soak/window_words.hpp"
 
 using namespace gabbler;
 using caller::Caller;
@@ -465,40 +466,20 @@ struct Soak {
       if (fds[i].revents) who[i]->pump(0);
   }
 
-  // The words of writer w in his window on viewer v's screen, in screen order; false when
-  // the window is not there.
-  bool wordsShown(const Line& v, const Line& w, std::vector<std::string>& shown) {
+  // The words of writer w in his window on viewer v's screen; false when the window is
+  // not there.
+  bool wordsShown(const Line& v, const Line& w, soak::WindowWords& shown) {
     const ScreenModel& s = v.caller->screen();
     const auto title = s.find("LINE " + lastName(w) + "\xC4");
     if (!title) return false;
-    // Words in screen order. A word that touches the last column may be the start of one
-    // the word wrap is about to move, and the last word before the cursor mark may still be
-    // coming: neither counts.
-    shown.clear();
+    std::vector<std::string> rows;
     for (int r = title->row + 1; r <= s.rows(); ++r) {
       const std::string row = s.rowTrimmed(r);
       if (!row.empty() && uint8_t(row[0]) == 0xC4) break;  // the next window's title
-      std::vector<std::string> words;
-      size_t at = 0;
-      while (at < row.size()) {
-        const size_t end = row.find(' ', at);
-        const std::string word = row.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? row.size() : end + 1;
-        if (!word.empty()) words.push_back(word);
-      }
-      if (!words.empty() && int(row.size()) >= s.columns()) words.pop_back();
-      for (const std::string& word : words) {
-        if (word.back() != '_') shown.push_back(word);
-      }
+      rows.push_back(row);
     }
+    shown = soak::readWindowWords(rows, w.id, s.columns());
     return true;
-  }
-
-  int numberOf(const std::string& word, const std::string& id) {
-    if (word.size() < 3 || word.compare(0, 2, id) != 0) return -1;
-    for (size_t i = 2; i < word.size(); ++i)
-      if (word[i] < '0' || word[i] > '9') return -1;
-    return std::atoi(word.c_str() + 2);
   }
 
   void checkScreens() {
@@ -507,7 +488,7 @@ struct Soak {
       for (Line& w : lines) {
         if (&w == &v || w.chat != v.chat || !staying(w)) continue;
         if (secondsSince(w.entered) < 2) continue;
-        std::vector<std::string> shown;
+        soak::WindowWords shown;
         if (!wordsShown(v, w, shown)) {
           if (secondsSince(w.entered) > o.grace) {
             const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number);
@@ -517,19 +498,14 @@ struct Soak {
           continue;
         }
         ++counts.windowChecks;
-        int last = -1;
-        for (const std::string& word : shown) {
-          const int n = numberOf(word, w.id);
-          if (n < 0) continue;
-          if (last >= 0 && n != last + 1) {
-            const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
-                                       ": word " + std::to_string(n) + " after " + std::to_string(last);
-            violation("text lost or out of order", detail);
-            // The viewer's screen once per pair, for whoever looks into it.
-            if (screensKeptFor.insert({w.number, v.number}).second) keepScreen(v, detail);
-          }
-          last = n;
+        for (const auto& [n, before] : shown.outOfOrder) {
+          const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
+                                     ": word " + std::to_string(n) + " after " + std::to_string(before);
+          violation("text lost or out of order", detail);
+          // The viewer's screen once per pair, for whoever looks into it.
+          if (screensKeptFor.insert({w.number, v.number}).second) keepScreen(v, detail);
         }
+        const int last = shown.last;
         // Every word he finished while both were in the chat, long enough ago, is there.
         int due = -1;
         const auto both = std::max(v.entered, w.entered) + std::chrono::seconds(2);
