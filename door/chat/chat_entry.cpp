@@ -159,6 +159,7 @@ EnterResult enterChat(Door& door) {
     m.lastTextTick = 0;
     m.pollNow = false;
     m.notResponding = false;
+    m.departed = false;
   }
   showLocal(door, "Joined chat " + chatLetter(k) + ", subject = " + chat.subject);
   chat.joinTime = timeOfDayText(door);

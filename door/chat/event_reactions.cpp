@@ -54,8 +54,17 @@ bool hasFixedSubject(const Door& door) {
          !door.session.fixedSubject[size_t(k - 1)].empty();
 }
 
-// A member left: the next rebuild drops his window and its redraw tells why.
-void memberLeft(Door& door, const std::string& name, const std::string& reason) {
+// A member left: the next rebuild drops his window and its redraw tells why. Until then
+// his record is not read: he may be back on the same channel with a new one already.
+void memberLeft(Door& door, uint8_t sender, const std::string& name, const std::string& reason) {
+  ChatState& chat = door.chat;
+  for (int i = 0; i < chat.memberCount && size_t(i) < chat.members.size(); ++i) {
+    MemberEntry& m = chat.members[size_t(i)];
+    if (sender != 0 && m.channel == sender && m.lineNumber != door.session.lineNumber) {
+      m.departed = true;
+      m.notResponding = true;
+    }
+  }
   WindowState& w = door.windows;
   w.departedName = name;
   w.departedReason = reason;
@@ -64,10 +73,10 @@ void memberLeft(Door& door, const std::string& name, const std::string& reason) 
 }
 
 // Left for a reason of his door (inactivity, time, carrier): everybody is told.
-void memberDropped(Door& door, const std::string& name, const std::string& reason) {
+void memberDropped(Door& door, uint8_t sender, const std::string& name, const std::string& reason) {
   showStatus(door, name + reason);
   showLocal(door, name + reason);
-  memberLeft(door, name, reason);
+  memberLeft(door, sender, name, reason);
 }
 
 }  // namespace
@@ -92,7 +101,7 @@ void reactToEvent(Door& door, uint8_t code, uint8_t sender) {
     case event::oneLiner: receiveOneLiner(door); break;
     case event::left:
       showLocal(door, name + " left this chat");
-      memberLeft(door, name, " has just left");
+      memberLeft(door, sender, name, " has just left");
       break;
     case event::forcedOut:
       showStatus(door, name + " forced you to leave");
@@ -110,9 +119,9 @@ void reactToEvent(Door& door, uint8_t code, uint8_t sender) {
       // The sysop came: the page is answered.
       answerPage(door);
       break;
-    case event::leftInactive: memberDropped(door, name, " was disconnected for inactivity"); break;
-    case event::leftOutOfTime: memberDropped(door, name, " is out of time"); break;
-    case event::leftHungUp: memberDropped(door, name, " has hung up"); break;
+    case event::leftInactive: memberDropped(door, sender, name, " was disconnected for inactivity"); break;
+    case event::leftOutOfTime: memberDropped(door, sender, name, " is out of time"); break;
+    case event::leftHungUp: memberDropped(door, sender, name, " has hung up"); break;
     case event::spyOn:
       // Logged for the rest of this chat, as a chat record marked for spying does.
       if (!s.spyMode) {

@@ -29,6 +29,9 @@ struct MemberEntry {
   bool pollNow = false;
   bool notResponding = false;  // treated as gone: never read, never sent to
   bool notified = false;       // during one broadcast: written or given up
+  // He told us he left: whoever holds his line and channel at the next rebuild is a new
+  // arrival, read from the start of his record, not a member who stayed.
+  bool departed = false;
 };
 
 struct ChatState {

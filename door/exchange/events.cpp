@@ -1,8 +1,8 @@
 #include "door/chat/event_reactions.hpp"
 #include "door/exchange/events.hpp"
-
 #include "door/exchange/chat_lock.hpp"
 #include "door/exchange/exchange_files.hpp"
+#include "door/exchange/liveness.hpp"
 #include "door/exchange/notify_records.hpp"
 #include "door/screen/terminal.hpp"
 #include "door/session/time_check.hpp"
@@ -40,6 +40,9 @@ void broadcastEvent(Door& door, uint8_t code) {
       ++retries;
       waitForRetry(door, "Another Chatter is not responding", retries);
     }
+    // From the second pass on: a member whose door is gone never empties his record, and
+    // waiting the whole round for him would hold up this door's text and screen.
+    const ChannelLives lives = firstPass ? ChannelLives{} : readChannelLives(door);
     firstPass = false;
     lockChat(door, chatNumber);
     bool everyoneNotified = true;
@@ -61,6 +64,9 @@ void broadcastEvent(Door& door, uint8_t code) {
           everyoneNotified = false;
       } else if (waiting == notifyNotInChat) {
         m.notified = true;
+      } else if (memberIsDead(lives, m.channel, m.lineNumber)) {
+        m.notified = true;
+        m.notResponding = true;
       } else {
         everyoneNotified = false;  // an earlier event still waits there
       }

@@ -7,6 +7,7 @@
 #include "door/exchange/chat_lock.hpp"
 #include "door/exchange/events.hpp"
 #include "door/exchange/exchange_files.hpp"
+#include "door/exchange/liveness.hpp"
 #include "door/exchange/notify_records.hpp"
 #include "door/screen/input.hpp"
 #include "door/screen/status.hpp"
@@ -47,9 +48,11 @@ bool writeOneLinerRecord(Door& door, int channel, const std::string& text) {
   return written;
 }
 
-// One attempt, under the chat lock.
-Outcome tryToSend(Door& door, MemberEntry& to, const std::string& text) {
+// One attempt, under the chat lock. From the second on, a recipient whose door is gone
+// (his record would never be emptied) counts as gone.
+Outcome tryToSend(Door& door, MemberEntry& to, const std::string& text, bool firstAttempt) {
   const int chat = door.exchange.currentChat;
+  const ChannelLives lives = firstAttempt ? ChannelLives{} : readChannelLives(door);
   lockChat(door, chat);
   Outcome result;
   uint8_t code = 0;
@@ -62,7 +65,7 @@ Outcome tryToSend(Door& door, MemberEntry& to, const std::string& text) {
       result = {Attempt::failed, "writing", notifyFileName};
     else
       result.attempt = Attempt::sent;
-  } else if (code == notifyNotInChat) {
+  } else if (code == notifyNotInChat || memberIsDead(lives, to.channel, to.lineNumber)) {
     result.attempt = Attempt::gone;
   }
   unlockChat(door, chat);
@@ -106,7 +109,7 @@ void sendOneLiner(Door& door) {
   // what failed, and the recipient stays one to send to.
   Outcome outcome;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
-    outcome = tryToSend(door, *to, text);
+    outcome = to->notResponding ? Outcome{Attempt::gone, {}, {}} : tryToSend(door, *to, text, attempt == 1);
     checkTimeAndSemaphores(door);
     if (outcome.attempt == Attempt::sent) {
       door.oneLiner.pendingReceipt = to->channel;
@@ -122,6 +125,9 @@ void sendOneLiner(Door& door) {
       return;
     }
     if (s.exitRequested) return;
+    // Meanwhile the own record is emptied, as in a broadcast: the recipient may be waiting
+    // to tell us something himself, and so may the others. (He may have left, too.)
+    pollEvents(door);
     waitForRetry(door, outcome.attempt == Attempt::failed ? outcome.error() : name + " is not responding",
                  attempt);
   }

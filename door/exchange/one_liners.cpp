@@ -7,6 +7,7 @@
 #include "door/exchange/notify_records.hpp"
 #include "door/screen/status.hpp"
 #include "door/screen/terminal.hpp"
+#include "door/screen/window_spy.hpp"
 #include "door/screen/windows.hpp"
 #include "door/session/log.hpp"
 
@@ -51,7 +52,15 @@ void drawInWindow(Door& door, int window, const std::string& text) {
       kept = rowText(door, row);
       break;
     }
-  if (!door.input.lineInputActive && !door.input.menuBarShown) clearWindow(door, window);
+  // A prompt or the ESC menu bar lives in the own window, which then stays on the screen;
+  // its rows are no longer the window's text all the same, or a later rebuild would show
+  // them again around the kept one. Another member's window is always cleared.
+  if (window != ownWindow(door) || (!door.input.lineInputActive && !door.input.menuBarShown)) {
+    clearWindow(door, window);
+  } else {
+    logWindowRows(door, first, lastUsedRow(door, window) - 1);  // the kept row stays
+    for (int row = first; row <= lastTextRow(door, window); ++row) rowText(door, row).clear();
+  }
   rowText(door, first + 1) = kept;
   m.windowRow = int16_t(first + 1);
   m.windowColumn = int16_t(kept.size() + 1);

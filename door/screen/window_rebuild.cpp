@@ -19,15 +19,17 @@ namespace {
 // What a window keeps over a rebuild.
 struct KeptWindow {
   int16_t lineNumber = 0;
+  int16_t channel = 0;
   int16_t readPosition = 0;
   int16_t readGeneration = 0;
   std::vector<std::string> rows;  // the older one first
   bool taken = false;
+  bool departed = false;  // he said he left: nobody takes this window over
 };
 
 KeptWindow keepWindow(Door& door, int window) {
   const MemberEntry& m = windowMember(door, window);
-  KeptWindow kept{m.lineNumber, m.readPosition, m.readGeneration, {}, false};
+  KeptWindow kept{m.lineNumber, m.channel, m.readPosition, m.readGeneration, {}, false, m.departed};
   const int first = firstTextRow(door, window);
   for (int row = lastTextRow(door, window); row >= first; --row) {
     if (rowText(door, row).empty()) continue;
@@ -94,9 +96,12 @@ void rebuildWindows(Door& door) {
     MemberEntry& m = windowMember(door, window);
     m.lastTextTick = now;
     m.notResponding = false;
+    m.departed = false;
     KeptWindow* old = nullptr;
     for (KeptWindow& k : kept)
-      if (!k.taken && k.lineNumber == m.lineNumber) {
+      // A member who stayed holds the channel he entered on; on another one he has left
+      // and come back meanwhile, with a new record.
+      if (!k.taken && !k.departed && k.lineNumber == m.lineNumber && k.channel == m.channel) {
         old = &k;
         break;
       }

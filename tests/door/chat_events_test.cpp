@@ -7,8 +7,11 @@
 #include <string>
 
 #include "common/bytes.hpp"
+#include "door/chat/chat_entry.hpp"
 #include "door/chat/event_reactions.hpp"
 #include "door/exchange/events.hpp"
+#include "door/exchange/text_flow.hpp"
+#include "door/screen/window_rebuild.hpp"
 #include "door/screen/windows.hpp"
 #include "tests/support/chat_room.hpp"
 
@@ -147,6 +150,68 @@ TEST_F(ThreeCallers, ALeavingMemberIsAnnouncedOnceAndTheWindowsGrowBack) {
   EXPECT_TRUE(localLineShown(ann, "Cid Cole left this chat"));
   redrawScreen(ann.door);
   EXPECT_EQ(statusOf(ann), "Ann Archer");
+}
+
+// Cid leaves and is back (same line, same channel) before Bob rebuilds his windows, with
+// more text in his new record than Bob had read of the old one: Bob shows the new record
+// from its start, after nothing of the old one.
+TEST_F(ThreeCallers, AMemberWhoLeftAndCameBackBeforeTheRebuildIsReadAfresh) {
+  ChatMember& cid = room.join("Cid", "Cole", 3, terminal::ansi);
+  room.settle();
+  cid.type("before ");
+  room.deliver();
+  const int channel = cid.door.exchange.ownChannel;
+  departChat(cid.door);
+  room.clock.advanceTicks(23);
+  pollEvents(bob.door);  // Bob takes "left" but is busy (a prompt, say): no rebuild yet
+  ASSERT_TRUE(bob.door.windows.layoutChanged);
+  cid.door.session.directChat = 1;
+  ASSERT_EQ(enterChat(cid.door), EnterResult::entered);
+  ASSERT_EQ(cid.door.exchange.ownChannel, channel);
+  resetOwnText(cid.door);
+  layoutWindows(cid.door);
+  broadcastEvent(cid.door, event::arrived);
+  cid.door.session.inChat = true;
+  redrawScreen(cid.door);
+  cid.type("after all");
+  flushTypedText(cid.door);
+  rebuildWindows(bob.door);
+  for (int poll = 0; poll < 60; ++poll) test::ChatRoom::pollOnce(bob);
+  // Bob's screen: Ann (rows 1-8), Cid (9-16), Bob (17-24).
+  EXPECT_EQ(bob.view().rowTrimmed(9).substr(1, 8), "Cid Cole");
+  EXPECT_EQ(bob.view().rowTrimmed(10), "after all_");
+  EXPECT_EQ(bob.window(2).readPosition, 9);
+}
+
+// The same, with Bob's "left" event lost, and Cid back on another channel (Dan took his
+// old one): a member on another channel than before is a new arrival all the same.
+TEST_F(ThreeCallers, AMemberBackOnAnotherChannelIsReadAfreshEvenWithoutHisLeaving) {
+  ChatMember& cid = room.join("Cid", "Cole", 3, terminal::ansi);
+  room.settle();
+  cid.type("before ");
+  room.deliver();
+  const int oldChannel = cid.door.exchange.ownChannel;
+  departChat(cid.door);
+  std::string notify = room.dir.read("NOTIFY.CHT");
+  notify.replace(size_t(bob.door.exchange.ownChannel - 1) * 2, 2, std::string(2, '\0'));
+  room.dir.write("NOTIFY.CHT", notify);  // Bob never hears of it
+  ChatMember& dan = room.join("Dan", "Dunn", 4, terminal::ansi);
+  ASSERT_EQ(dan.door.exchange.ownChannel, oldChannel);
+  cid.door.session.directChat = 1;
+  ASSERT_EQ(enterChat(cid.door), EnterResult::entered);
+  ASSERT_NE(cid.door.exchange.ownChannel, oldChannel);
+  resetOwnText(cid.door);
+  layoutWindows(cid.door);
+  cid.door.session.inChat = true;
+  cid.type("after all");
+  flushTypedText(cid.door);
+  room.clock.advanceTicks(23);
+  pollEvents(bob.door);  // Dan's arrival
+  rebuildWindows(bob.door);
+  for (int poll = 0; poll < 60; ++poll) test::ChatRoom::pollOnce(bob);
+  const auto title = bob.view().find("Cid Cole");
+  ASSERT_TRUE(title.has_value());
+  EXPECT_EQ(bob.view().rowTrimmed(title->row + 1), "after all_");
 }
 
 TEST_F(ThreeCallers, AHangUpIsShownAsSuchAfterTheRebuild) {

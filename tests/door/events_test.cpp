@@ -57,6 +57,20 @@ TEST(Broadcast, ABusyRecordIsRetriedTwelveTimesThenGivenUp) {
   EXPECT_EQ(f.recording.sent.find("[#13]"), std::string::npos);
 }
 
+// Ann's door was killed with an event in her record: nobody will ever empty it. The
+// first pause shows that she is gone and she is given up then; a live member with a full
+// record still gets every pass.
+TEST(Broadcast, ABusyRecordOfADoorThatIsGoneIsGivenUpAfterTheFirstPause) {
+  InChat f;
+  f.setNotify(std::string("\x02\x03\0\xFF\xFF\0\0\xFF", 8));
+  f.others.kill(1);
+  broadcastEvent(f.door, event::shelled);
+  EXPECT_EQ(f.notify(), std::string("\x02\x03\x0A\x04\xFF\0\0\xFF", 8));
+  EXPECT_EQ(f.lockOpens(), 2);
+  EXPECT_TRUE(f.door.chat.members[0].notResponding);
+  EXPECT_FALSE(f.door.chat.members[1].notResponding);
+}
+
 TEST(Broadcast, ARecordEmptiedDuringTheWaitGetsTheEventOnTheNextPass) {
   InChat f;
   f.setNotify(std::string("\x02\x03\xFF\0\xFF\0\0\xFF", 8));

@@ -7,9 +7,12 @@
 
 #include "common/bytes.hpp"
 #include "door/exchange/events.hpp"
+#include "door/exchange/liveness.hpp"
 #include "door/exchange/one_liner_send.hpp"
 #include "door/exchange/one_liners.hpp"
 #include "door/screen/menu_bar.hpp"
+#include "door/screen/window_rebuild.hpp"
+#include "door/screen/windows.hpp"
 #include "tests/support/chat_room.hpp"
 
 namespace gabbler {
@@ -161,6 +164,93 @@ TEST(OneLiner, ABusyRecipientGetsFiveAttemptsThenIsGivenUp) {
   EXPECT_EQ(p.file("PRIVATE.CHT"), privateBefore);
   EXPECT_EQ(p.notifyOf(p.bob), "\x07\x09");
   EXPECT_GE(p.room.clock.ticks() - start, 4 * 36) << "about two seconds between attempts";
+}
+
+// The recipient in the middle of a prompt or the ESC menu: the sender's window still ends
+// up holding his last text once, on the screen and for the next rebuild of the windows.
+TEST(OneLiner, ARecipientInAPromptOrTheMenuKeepsTheSendersTextOnce) {
+  for (const bool menuBar : {false, true}) {
+    SCOPED_TRACE(menuBar ? "menu bar" : "prompt");
+    Pair p;
+    p.ann.type("one\rtwo\rthree\r");
+    p.room.deliver();
+    ASSERT_EQ(p.bob.view().rowTrimmed(5), "three");
+    if (menuBar) {
+      p.bob.door.session.menuLevel = 1;
+      showMenuBar(p.bob.door);
+    } else {
+      p.bob.door.input.lineInputActive = true;
+    }
+    p.setOneLiner(p.bob, "Psst");
+    p.setNotify(p.bob, "\x04" + p.annChannel());
+    p.room.clock.advanceTicks(30);
+    pollEvents(p.bob.door);
+    const caller::ScreenModel& bobSees = p.bob.view();
+    EXPECT_EQ(bobSees.rowTrimmed(2), "Psst");
+    EXPECT_EQ(bobSees.rowTrimmed(3), "three");
+    EXPECT_EQ(bobSees.rowTrimmed(4), "_");  // where her next text goes
+    for (int row = 5; row <= 12; ++row) EXPECT_EQ(bobSees.rowTrimmed(row), "") << row;
+    for (int row = 2; row <= 12; ++row)
+      EXPECT_EQ(rowText(p.bob.door, row), row == 3 ? "three" : "") << row;
+    // Ann goes on typing; Bob's windows are rebuilt (someone came): her text once.
+    p.bob.door.input.lineInputActive = false;
+    if (menuBar) removeMenuBar(p.bob.door);
+    p.ann.type("four");
+    p.room.deliver();
+    rebuildWindows(p.bob.door);
+    const caller::ScreenModel& after = p.bob.view();
+    EXPECT_EQ(after.rowTrimmed(2), "three");
+    EXPECT_EQ(after.rowTrimmed(3), "four_");
+    for (int row = 4; row <= 12; ++row) EXPECT_EQ(after.rowTrimmed(row), "") << row;
+  }
+}
+
+// From the Sysop into the own window while the caller is in a prompt: the prompt stays on
+// the screen, and only his last row is still the window's text.
+TEST(OneLiner, FromTheSysopDuringAPromptTheOwnWindowKeepsOnlyItsLastRow) {
+  Pair p;
+  p.bob.type("first\rsecond\r");
+  p.bob.door.input.lineInputActive = true;
+  p.setOneLiner(p.bob, "System going down");
+  p.setNotify(p.bob, std::string("\x04\0", 2));
+  p.room.clock.advanceTicks(30);
+  pollEvents(p.bob.door);
+  const int first = p.bob.door.windows.ownFirstRow;
+  for (int row = first; row <= 24; ++row)
+    EXPECT_EQ(rowText(p.bob.door, row), row == first + 1 ? "second" : "") << row;
+}
+
+// Bob's door was killed with an event in his record: after the first pause he counts as
+// gone instead of five attempts.
+TEST(OneLiner, ARecipientWhoseDoorIsGoneIsGivenUpAfterTheFirstPause) {
+  Pair p;
+  p.setNotify(p.bob, "\x07\x09");
+  dropLiveness(p.bob.door);
+  sendFrom(p.ann, "2\rAnyone?\r");
+  EXPECT_NE(statusOf(p.ann).find("Chatter is no longer present"), std::string::npos);
+  EXPECT_TRUE(p.ann.window(1).notResponding);
+  EXPECT_FALSE(saidTo(p.ann, "[#2]"));
+  EXPECT_EQ(p.notifyOf(p.bob), "\x07\x09");
+}
+
+// While Ann waits for Bob's full record, her own is emptied: Bob (or anyone) waiting to tell
+// her something is not held up for as long.
+TEST(OneLiner, TheSendersOwnRecordIsEmptiedWhileSheWaits) {
+  Pair p;
+  p.setNotify(p.bob, "\x07\x09");
+  // Bob's page lands in Ann's record once she waits between two attempts.
+  bool paged = false;
+  p.ann.idle.hook = [&] {
+    if (paged || !p.ann.line.input.empty()) return;
+    paged = true;
+    p.setNotify(p.ann, "\x07" + std::string(1, char(p.bob.door.exchange.ownChannel)));
+  };
+  sendFrom(p.ann, "2\rAre you there?\r");
+  ASSERT_TRUE(paged);
+  EXPECT_NE(statusOf(p.ann).find("Brown is not responding, message not sent"), std::string::npos);
+  EXPECT_EQ(uint8_t(p.notifyOf(p.ann)[0]), 0);
+  EXPECT_TRUE(consoleHas(p.ann, bullet + "Bob Brown is paging the Sysop") ||
+              saidTo(p.ann, "Bob Brown is paging the Sysop"));
 }
 
 TEST(OneLiner, ARecipientWhoHasLeftIsNamedSo) {

@@ -17,9 +17,13 @@
 // ended with an error (or stalled) as it was then, and at the end a copy of the whole
 // installation (the doors' logs among it).
 //
-//   gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose]
-//          [--keep DIR]
-// Exit status 0 when nothing was violated, 1 otherwise, 2 for a bad command line.
+//   gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--churn 1]
+//          [--verbose] [--keep DIR]
+// --churn N (1 to 20): callers leave, hang up, change the subject, send one-liners (and
+// are killed) N times as often.
+//   gbsoak --check DIR   (one look at the exchange files in DIR, nothing started)
+// Exit status 0 when nothing was violated, 1 otherwise, 2 for a bad command line (or, with
+// --check, files that cannot be read).
 #include <signal.h>
 #include <unistd.h>
 
@@ -40,6 +44,7 @@
 
 #include "tests/support/door_lines.hpp"
 #include "tools/soak/exchange_check.hpp"
+#include "tools/soak/window_words.hpp"
 
 using namespace gabbler;
 using caller::Caller;
@@ -54,6 +59,10 @@ constexpr int promptTimeoutMs = 30000;
 const std::string menuPrompt = "[ESC] Exit to BBS";
 const std::string ownWindowTitle = "ESC\xC4" "for\xC4" "MENU";
 const std::string escape = "\x1b";
+// The own window's title says "ESC for MENU" again once the door is back in the chat from
+// the ESC menu ("ESC for CHAT" meanwhile): only then does its screen follow the others
+// again (telling them of a new subject, say, may take a while).
+const std::string backInChat = "MENU";
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -64,6 +73,7 @@ struct Options {
   unsigned seed = 1994;
   bool kill = false;
   bool verbose = false;
+  int churn = 1;  // how many times as often callers do something other than typing
   std::string keep;  // directory for logs and screens, empty: nothing kept
 };
 
@@ -74,6 +84,8 @@ enum class State { off, starting, menu, choosing, entering, inChat, script, leav
 struct Step {
   std::string waitFor;
   std::string keys;
+  // Texts that end the action instead (the door refused it), not a stall.
+  std::vector<std::string> refusals = {};
 };
 
 struct Word {
@@ -104,6 +116,7 @@ struct Line {
   std::vector<Step> steps;
   State after = State::inChat;
   bool leavingChat = false;  // a menu action that leaves the chat is under way
+  size_t mark = 0;           // the door's output from here on answers the last keys
 };
 
 struct Counts {
@@ -125,7 +138,9 @@ struct Soak {
   std::set<int> reentered;
   std::vector<soak::Member> members;  // at the last look
   long kept = 0;                       // screens kept
-  std::set<std::pair<int, int>> screensKeptFor;  // (writer, viewer) pairs out of order
+  // (writer, viewer) pairs whose screen was kept: out of order, or (writer negative) his
+  // window missing; and those with text not delivered.
+  std::set<std::pair<int, int>> screensKeptFor, screensKept;
 
   explicit Soak(const Options& options) : o(options), random(options.seed) {}
 
@@ -134,6 +149,7 @@ struct Soak {
   void violation(const std::string& kind, const std::string& detail) {
     if (counts.violations[kind]++ == 0) counts.firstDetail[kind] = detail;
     if (o.verbose) std::fprintf(stderr, "VIOLATION %s: %s\n", kind.c_str(), detail.c_str());
+    if (events) *events << "          VIOLATION " << kind << ": " << detail << "\n";
   }
 
   bool install() {
@@ -152,7 +168,29 @@ struct Soak {
     return failed.empty();
   }
 
+  // With --keep: what every caller did and when, for reading a kept screen against.
+  std::unique_ptr<std::ofstream> events;
+  Clock::time_point started = Clock::now();
+  void note(const Line& l, const std::string& what) {
+    if (!events) return;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%9.3f", secondsSince(started));
+    *events << stamp << " line " << l.number << ": " << what << "\n";
+  }
+
+  // Keys that the door answers, and whether it did: only what it sent after them counts
+  // (the screen may still show an earlier prompt or chat screen).
+  static void press(Line& l, const std::string& keys) {
+    l.mark = l.caller->raw().size();
+    l.caller->send(keys);
+  }
+  static bool answered(const Line& l, const std::string& text) {
+    return l.caller->raw().find(text, l.mark) != std::string::npos;
+  }
+
   void enter(Line& l, State s) {
+    static const char* const names[] = {"off", "starting", "menu", "choosing", "entering", "in chat", "script", "leaving"};
+    note(l, std::string(names[int(s)]) + (l.chat ? " (chat " + std::to_string(l.chat) + ")" : ""));
     l.state = s;
     l.since = Clock::now();
     if (s != State::script) l.leavingChat = false;
@@ -183,6 +221,7 @@ struct Soak {
       return;
     }
     l.hungUp = l.killed = false;
+    l.mark = 0;
     ++counts.sessions;
     enter(l, State::starting);
   }
@@ -194,6 +233,11 @@ struct Soak {
     std::ofstream out(o.keep + "/line" + std::to_string(l.number) + "-session" + std::to_string(counts.sessions) +
                       "-" + std::to_string(++kept) + ".screen");
     out << why << "\n" << l.caller->screen().dump() << "\n";
+    // And every byte the door sent, to replay what led there.
+    std::ofstream(o.keep + "/line" + std::to_string(l.number) + "-session" + std::to_string(counts.sessions) + "-" +
+                      std::to_string(kept) + ".raw",
+                  std::ios::binary)
+        << l.caller->raw();
   }
 
   void ended(Line& l) {
@@ -211,6 +255,7 @@ struct Soak {
 
   void hangUp(Line& l) {
     ::kill(l.caller->pid(), SIGHUP);
+    note(l, "hung up");
     l.hungUp = true;
     ++counts.hangUps;
     enter(l, State::leaving);
@@ -236,10 +281,15 @@ struct Soak {
 
   // The next key of a caller in the chat, or one of his other actions.
   void act(Line& l) {
-    const int roll = uniform(0, 999);
+    // Between words, per 1000: a kill (with --kill), a hang-up, leaving the chat, a new
+    // subject, a one-liner; --churn makes them that many times as likely.
+    const int roll = uniform(0, 999) / o.churn;
+    // A short run with --kill has one kill at least: the first word after a quarter of it.
+    const bool killDue = o.kill && counts.kills == 0 && secondsSince(started) > o.seconds / 4.0;
     if (l.word.empty()) {
-      if (roll < 4 && o.kill) {
+      if ((roll < 4 || killDue) && o.kill) {
         ::kill(l.caller->pid(), SIGKILL);
+        note(l, "killed");
         l.killed = true;
         l.killedAt = Clock::now();
         ++counts.kills;
@@ -248,6 +298,7 @@ struct Soak {
       }
       if (roll < 10) return hangUp(l);
       if (roll < 20) {
+        note(l, "leaves the chat");
         l.steps = {{"", escape}, {"[L]eave", "L"}, {menuPrompt, ""}};
         l.after = State::menu;
         l.leavingChat = true;
@@ -256,9 +307,11 @@ struct Soak {
       }
       if (roll < 30) {
         l.steps = {{"", escape}, {"[I]nfoscreen", "A"}, {"[T]oggle Private mode", "N"},
-                   {"Subject for your chat : ", "Subject " + std::to_string(counts.subjects) + "\r"}};
+                   {"Subject for your chat : ", "Subject " + std::to_string(counts.subjects) + "\r"},
+                   {backInChat, ""}};
         l.after = State::inChat;
         ++counts.subjects;
+        note(l, "changes the subject");
         return enter(l, State::script);
       }
       if (roll < 40) {
@@ -268,9 +321,14 @@ struct Soak {
         if (!others.empty()) {
           const int to = others[size_t(uniform(0, int(others.size()) - 1))];
           l.steps = {{"", escape + "MO"}, {"Send to (BBSLine) : ", std::to_string(to) + "\r"},
-                     {"Message: ", "Hello from " + std::to_string(l.number) + "\r"}};
+                     // He may have left since the last look: the door says so and
+                     // goes back to the chat.
+                     {"Message: ", "Hello from " + std::to_string(l.number) + "\r",
+                      {"BBSLine not in this chat", "That user has just left"}},
+                     {backInChat, ""}};
           l.after = State::inChat;
           ++counts.oneLiners;
+          note(l, "one-liner to line " + std::to_string(to));
           return enter(l, State::script);
         }
       }
@@ -282,6 +340,7 @@ struct Soak {
     ++counts.characters;
     if (l.word.empty()) {
       l.words.push_back({l.wordNumber, Clock::now()});
+      note(l, "word " + std::to_string(l.wordNumber));
       ++counts.words;
     }
     // Bursts of 3 to 12 keys, 150 to 300 ms apart, then a pause of 0.4 to 1.2 seconds a key.
@@ -310,11 +369,10 @@ struct Soak {
       }
       return;
     }
-    const ScreenModel& s = l.caller->screen();
     const bool late = secondsSince(l.since) * 1000 > promptTimeoutMs;
     switch (l.state) {
       case State::starting:
-        if (s.contains(menuPrompt)) {
+        if (answered(l, menuPrompt)) {
           enter(l, State::menu);
           l.next = now + std::chrono::milliseconds(uniform(200, 3000));
         } else if (late) {
@@ -324,7 +382,7 @@ struct Soak {
       case State::menu:
         if (now < l.next) break;
         if (uniform(0, 9) == 0) {
-          l.caller->send(escape);  // back to the BBS: the door ends
+          press(l, escape);  // back to the BBS: the door ends
           enter(l, State::leaving);
           break;
         }
@@ -337,23 +395,23 @@ struct Soak {
             break;
           }
           l.chat = open[size_t(uniform(0, int(open.size()) - 1))];
-          l.caller->send(std::string(1, char('A' + l.chat - 1)));
+          press(l, std::string(1, char('A' + l.chat - 1)));
           enter(l, State::choosing);
         }
         break;
       case State::choosing:
-        if (s.contains("Subject for your chat : ")) {
-          l.caller->send("Soak\r");
+        if (answered(l, "Subject for your chat : ")) {
+          press(l, "Soak\r");
           enter(l, State::entering);
-        } else if (s.contains("[J] Join")) {
-          l.caller->send("J");
+        } else if (answered(l, "[J] Join")) {
+          press(l, "J");
           enter(l, State::entering);
         } else if (late) {
           stalled(l, "subject or join prompt");
         }
         break;
       case State::entering:
-        if (s.contains(ownWindowTitle)) {
+        if (answered(l, ownWindowTitle)) {
           enter(l, State::inChat);
           l.entered = now;
           l.words.clear();
@@ -374,8 +432,11 @@ struct Soak {
           enter(l, l.after);
           if (l.after == State::inChat) startTyping(l);
           else l.next = now + std::chrono::milliseconds(uniform(500, 4000));
-        } else if (l.steps.front().waitFor.empty() || s.contains(l.steps.front().waitFor)) {
-          if (!l.steps.front().keys.empty()) l.caller->send(l.steps.front().keys);
+        } else if (std::any_of(l.steps.front().refusals.begin(), l.steps.front().refusals.end(),
+                               [&](const std::string& text) { return answered(l, text); })) {
+          l.steps.clear();
+        } else if (l.steps.front().waitFor.empty() || answered(l, l.steps.front().waitFor)) {
+          if (!l.steps.front().keys.empty()) press(l, l.steps.front().keys);
           l.steps.erase(l.steps.begin());
           l.since = now;
         } else if (late) {
@@ -405,40 +466,20 @@ struct Soak {
       if (fds[i].revents) who[i]->pump(0);
   }
 
-  // The words of writer w in his window on viewer v's screen, in screen order; false when
-  // the window is not there.
-  bool wordsShown(const Line& v, const Line& w, std::vector<std::string>& shown) {
+  // The words of writer w in his window on viewer v's screen; false when the window is
+  // not there.
+  bool wordsShown(const Line& v, const Line& w, soak::WindowWords& shown) {
     const ScreenModel& s = v.caller->screen();
     const auto title = s.find("LINE " + lastName(w) + "\xC4");
     if (!title) return false;
-    // Words in screen order. A word that touches the last column may be the start of one
-    // the word wrap is about to move, and the last word before the cursor mark may still be
-    // coming: neither counts.
-    shown.clear();
+    std::vector<std::string> rows;
     for (int r = title->row + 1; r <= s.rows(); ++r) {
       const std::string row = s.rowTrimmed(r);
       if (!row.empty() && uint8_t(row[0]) == 0xC4) break;  // the next window's title
-      std::vector<std::string> words;
-      size_t at = 0;
-      while (at < row.size()) {
-        const size_t end = row.find(' ', at);
-        const std::string word = row.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? row.size() : end + 1;
-        if (!word.empty()) words.push_back(word);
-      }
-      if (!words.empty() && int(row.size()) >= s.columns()) words.pop_back();
-      for (const std::string& word : words) {
-        if (word.back() != '_') shown.push_back(word);
-      }
+      rows.push_back(row);
     }
+    shown = soak::readWindowWords(rows, w.id, s.columns());
     return true;
-  }
-
-  int numberOf(const std::string& word, const std::string& id) {
-    if (word.size() < 3 || word.compare(0, 2, id) != 0) return -1;
-    for (size_t i = 2; i < word.size(); ++i)
-      if (word[i] < '0' || word[i] > '9') return -1;
-    return std::atoi(word.c_str() + 2);
   }
 
   void checkScreens() {
@@ -447,35 +488,35 @@ struct Soak {
       for (Line& w : lines) {
         if (&w == &v || w.chat != v.chat || !staying(w)) continue;
         if (secondsSince(w.entered) < 2) continue;
-        std::vector<std::string> shown;
+        soak::WindowWords shown;
         if (!wordsShown(v, w, shown)) {
-          if (secondsSince(w.entered) > o.grace)
-            violation("member's window missing", "line " + std::to_string(w.number) + " on line " + std::to_string(v.number));
+          if (secondsSince(w.entered) > o.grace) {
+            const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number);
+            violation("member's window missing", detail);
+            if (screensKeptFor.insert({-w.number, v.number}).second) keepScreen(v, "window missing: " + detail);
+          }
           continue;
         }
         ++counts.windowChecks;
-        int last = -1;
-        for (const std::string& word : shown) {
-          const int n = numberOf(word, w.id);
-          if (n < 0) continue;
-          if (last >= 0 && n != last + 1) {
-            const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
-                                       ": word " + std::to_string(n) + " after " + std::to_string(last);
-            violation("text lost or out of order", detail);
-            // The viewer's screen once per pair, for whoever looks into it.
-            if (screensKeptFor.insert({w.number, v.number}).second) keepScreen(v, detail);
-          }
-          last = n;
+        for (const auto& [n, before] : shown.outOfOrder) {
+          const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
+                                     ": word " + std::to_string(n) + " after " + std::to_string(before);
+          violation("text lost or out of order", detail);
+          // The viewer's screen once per pair, for whoever looks into it.
+          if (screensKeptFor.insert({w.number, v.number}).second) keepScreen(v, detail);
         }
+        const int last = shown.last;
         // Every word he finished while both were in the chat, long enough ago, is there.
         int due = -1;
         const auto both = std::max(v.entered, w.entered) + std::chrono::seconds(2);
         for (const Word& word : w.words)
           if (word.finished > both && secondsSince(word.finished) > o.grace) due = word.number;
-        if (due >= 0 && last < due)
-          violation("text not delivered", "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
-                                              ": word " + std::to_string(due) + " missing, last shown " +
-                                              std::to_string(last));
+        if (due >= 0 && last < due) {
+          const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
+                                     ": word " + std::to_string(due) + " missing, last shown " + std::to_string(last);
+          violation("text not delivered", detail);
+          if (screensKept.insert({w.number, v.number}).second) keepScreen(v, "not delivered: " + detail);
+        }
       }
     }
   }
@@ -539,7 +580,9 @@ struct Soak {
   }
 
   void run() {
+    if (!o.keep.empty()) events = std::make_unique<std::ofstream>(o.keep + "/events.log");
     const auto start = Clock::now();
+    started = start;
     auto nextLook = start + std::chrono::seconds(1);
     long lastReport = 0;
     while (secondsSince(start) < o.seconds) {
@@ -605,6 +648,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.doors = std::atoi(argv[++i]);
     } else if (a == "--seconds" && value) {
       o.seconds = std::atoi(argv[++i]);
+    } else if (a == "--churn" && value) {
+      o.churn = std::atoi(argv[++i]);
     } else if (a == "--grace" && value) {
       o.grace = std::atof(argv[++i]);
     } else if (a == "--keep" && value) {
@@ -615,17 +660,40 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  return o.doors >= 2 && o.doors <= 250 && o.seconds > 0 && o.grace > 0;
+  return o.doors >= 2 && o.doors <= 250 && o.seconds > 0 && o.grace > 0 && o.churn >= 1 && o.churn <= 20;
+}
+
+// --check DIR: one look at the exchange files of an installation, with the members whose
+// channel no running door holds counted as members without a live door.
+int checkOnce(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  soak::Snapshot snapshot;
+  if (!soak::readSnapshot(dir, snapshot)) {
+    std::fprintf(stderr, "gbsoak: cannot read the exchange files in %s\n", dir.c_str());
+    return 2;
+  }
+  const int chats = std::clamp(int(snapshot.chats.size() / 755), 1, 20);
+  std::set<int> live;
+  for (const soak::Member& m : soak::membersOf(snapshot.chats, chats))
+    if (m.channel >= 1 && size_t(m.channel) <= snapshot.held.size() && snapshot.held[size_t(m.channel - 1)] == '1')
+      live.insert(m.line);
+  soak::CheckerState state;
+  const std::vector<soak::Violation> found = soak::check(snapshot, chats, live, {}, state);
+  for (const soak::Violation& v : found) std::printf("  %s: %s\n", soak::kindName(v.kind), v.detail.c_str());
+  std::printf("Check of %s: %d chats, violations %zu\n", dir.c_str(), chats, found.size());
+  return found.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--check") return checkOnce(argv[2]);
   Options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--verbose] "
-                 "[--keep DIR]\n");
+                 "usage: gbsoak [--doors 250] [--seconds 1800] [--grace 10] [--seed N] [--kill] [--churn 1] "
+                 "[--verbose] [--keep DIR]\n"
+                 "       gbsoak --check DIR\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
