@@ -103,6 +103,14 @@ void removeOwnEntry(Door& door) {
   chat.overflow.assign(all.begin() + inTable, all.end());
 }
 
+// An entry given up after the own event record was emptied: the record says "not in a
+// chat" again, as a free channel's does, and the text and event files are closed.
+void leaveRecordsUnused(Door& door) {
+  writeOwnNotifyCode(door, notifyNotInChat);
+  closeNotifyFile(door);
+  closeChatText(door);
+}
+
 }  // namespace
 
 EnterResult enterChat(Door& door) {
@@ -117,6 +125,12 @@ EnterResult enterChat(Door& door) {
   // A member whose door is gone neither fills the chat nor gets our events.
   dropDeadMembers(door);
 
+  // The own event record is emptied before the own slot appears in the chat record: a
+  // member who enters at the same moment may tell us of his arrival as soon as he sees the
+  // slot, and emptying the record afterwards would wipe that (or he would take us for gone).
+  openChatText(door);
+  checkExchange(door, writeOwnNotifyCode(door, notifyEmpty), "Error writing", notifyFileName);
+
   openChats(door, ExchangeShare::exclusive);
   const int read = readChatRecord(door);
   followChatSpyFlag(door);
@@ -124,6 +138,7 @@ EnterResult enterChat(Door& door) {
   if (chatIsFull(door)) {
     // Filled up since the caller looked, or more members than this screen can hold.
     closeChats(door);
+    leaveRecordsUnused(door);
     releaseChannel(door, x.ownChannel);
     x.ownChannel = 0;
     return EnterResult::chatFull;
@@ -134,6 +149,7 @@ EnterResult enterChat(Door& door) {
   ++chat.memberCount;
   if (writeChatRecord(door) != dosError::none) {
     closeChats(door);
+    leaveRecordsUnused(door);
     releaseChannel(door, x.ownChannel);
     x.ownChannel = 0;
     fatalError(door, "Error writing " + exchangePath(door, chatsFileName));
@@ -143,8 +159,6 @@ EnterResult enterChat(Door& door) {
   door.session.spyFileName =
       (door.config.spyDir.empty() ? door.session.homeDir : door.config.spyDir) + "CHAT_" +
       chatLetter(k) + ".TXT";
-  openChatText(door);
-  checkExchange(door, writeOwnNotifyCode(door, notifyEmpty), "Error writing", notifyFileName);
 
   if (created) {
     const NewChat decided = decideNewChat(door);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 
 #include "door/chat/new_chat.hpp"
@@ -12,6 +14,7 @@
 #include "door/exchange/chat_record.hpp"
 #include "door/exchange/chat_rules.hpp"
 #include "door/exchange/events.hpp"
+#include "platform/testing/faulty_files.hpp"
 #include "tests/support/exchange_fixture.hpp"
 
 namespace gabbler {
@@ -131,8 +134,8 @@ TEST(EnterChat, OpensEveryFileInTheModeOfItsUse) {
   const std::vector<std::string> expected = {
       "CHANNELS.CHT read/write exclusive", "CHANNELS.CHT locks only",      // the claim
       "CHANNELS.CHT locks only",           "CHATS.CHT read/write shared",  // dead members?
-      "CHATS.CHT read/write exclusive",
       "CHATSTXT.CHT read/write shared",    "NOTIFY.CHT read/write shared",
+      "CHATS.CHT read/write exclusive",
       "CHATS.CHT read/write exclusive",    "LOCKS.CHT read/write shared",  // event 5
       "LOCKS.CHT read/write shared",       "CHANNELS.CHT write shared"};
   EXPECT_EQ(seen, expected);
@@ -196,6 +199,65 @@ TEST(DepartChat, AnEntryGoneFromTheRecordDropsNobodyElse) {
   const std::string expected = chatHeader(1, 0, 0, "20:00:00", "Weather") +
                                memberSlot("Mary", "", 1, 30, 7) + memberSlot("Bob", "", 3, 30, 9);
   EXPECT_EQ(f.chatRecord(1), expected + std::string(755 - expected.size(), ' '));
+}
+
+// Files that copy NOTIFY.CHT at the first write through an exclusive handle of CHATS.CHT:
+// the moment the own slot appears to the other doors.
+class SlotMoment : public FaultyFiles {
+ public:
+  SlotMoment(Files& real, std::string notifyPath) : FaultyFiles(real), notifyPath_(std::move(notifyPath)) {}
+  std::string notifyAtSlot;
+  bool seen = false;
+
+  int open(const std::string& path, Access access, Share share, unsigned flags, Handle& handle) override {
+    const int error = FaultyFiles::open(path, access, share, flags, handle);
+    if (error == dosError::none && share == Share::denyAll && path.ends_with("CHATS.CHT")) chats_ = handle;
+    return error;
+  }
+  int write(Handle handle, int64_t position, const void* data, size_t count) override {
+    if (handle == chats_ && !seen) {
+      std::ifstream in(notifyPath_, std::ios::binary);
+      notifyAtSlot.assign(std::istreambuf_iterator<char>(in), {});
+      seen = true;
+    }
+    return FaultyFiles::write(handle, position, data, count);
+  }
+
+ private:
+  std::string notifyPath_;
+  Handle chats_ = noHandle;
+};
+
+// Two callers entering at the same moment: the other one may tell us of his arrival as soon
+// as our slot is in the record, so our event record must be empty by then, not emptied
+// afterwards (that wiped his event, and his window never appeared).
+TEST(EnterChat, TheOwnEventRecordIsEmptyBeforeTheSlotAppears) {
+  ExchangeFixture f;
+  std::string notify = f.bytes("NOTIFY.CHT");
+  notify[2] = char(255);  // channel 2 as its last door left it: not in a chat
+  f.dir.write("NOTIFY.CHT", notify);
+  SlotMoment watch(f.scripted, f.dir / "NOTIFY.CHT");
+  f.door.os.files = &watch;
+  enterBesideMary(f, 1, 1, 0);
+  ASSERT_TRUE(watch.seen);
+  ASSERT_GE(watch.notifyAtSlot.size(), 4u);
+  EXPECT_EQ(watch.notifyAtSlot[2], '\0') << "own code (channel 2) when the slot was written";
+}
+
+// An entry refused after the own event record was emptied leaves it as a free channel's.
+TEST(EnterChat, ARefusedEntryLeavesTheEventRecordNotInAChat) {
+  ExchangeFixture f;
+  f.door.config.maxChatters = 4;
+  std::vector<std::string> eight;
+  for (int i = 1; i <= 8; ++i)
+    eight.push_back(memberSlot("U" + std::to_string(i), "", 9, 24, 20 + i));
+  f.putChat(1, chatHeader(1, 0, 0, "20:00:00", "Busy"), eight);
+  const std::string before = f.bytes("NOTIFY.CHT");
+  f.door.exchange.currentChat = 1;
+  EXPECT_EQ(enterChat(f.door), EnterResult::chatFull);
+  EXPECT_EQ(f.bytes("NOTIFY.CHT").substr(0, 2), std::string("\xFF") + before[1]);
+  EXPECT_EQ(f.door.exchange.notifyFile, noHandle);
+  EXPECT_EQ(f.door.exchange.chatText, noHandle);
 }
 
 TEST(EnterChat, AChatFullByNowIsRefusedWithoutChangingAnyFile) {
