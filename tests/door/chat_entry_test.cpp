@@ -244,14 +244,19 @@ TEST(EnterChat, TheOwnEventRecordIsEmptyBeforeTheSlotAppears) {
   EXPECT_EQ(watch.notifyAtSlot[2], '\0') << "own code (channel 2) when the slot was written";
 }
 
-// An entry refused after the own event record was emptied leaves it as a free channel's.
-TEST(EnterChat, ARefusedEntryLeavesTheEventRecordNotInAChat) {
-  ExchangeFixture f;
+// Chat A holds eight members while the configuration allows four: full for the caller.
+void fillChatA(ExchangeFixture& f) {
   f.door.config.maxChatters = 4;
   std::vector<std::string> eight;
   for (int i = 1; i <= 8; ++i)
     eight.push_back(memberSlot("U" + std::to_string(i), "", 9, 24, 20 + i));
   f.putChat(1, chatHeader(1, 0, 0, "20:00:00", "Busy"), eight);
+}
+
+// An entry refused after the own event record was emptied leaves it as a free channel's.
+TEST(EnterChat, ARefusedEntryLeavesTheEventRecordNotInAChat) {
+  ExchangeFixture f;
+  fillChatA(f);
   const std::string before = f.bytes("NOTIFY.CHT");
   f.door.exchange.currentChat = 1;
   EXPECT_EQ(enterChat(f.door), EnterResult::chatFull);
@@ -262,11 +267,7 @@ TEST(EnterChat, ARefusedEntryLeavesTheEventRecordNotInAChat) {
 
 TEST(EnterChat, AChatFullByNowIsRefusedWithoutChangingAnyFile) {
   ExchangeFixture f;
-  f.door.config.maxChatters = 4;
-  std::vector<std::string> eight;
-  for (int i = 1; i <= 8; ++i)
-    eight.push_back(memberSlot("U" + std::to_string(i), "", 9, 24, 20 + i));
-  f.putChat(1, chatHeader(1, 0, 0, "20:00:00", "Busy"), eight);
+  fillChatA(f);
   const std::string before = f.bytes("CHATS.CHT");
   f.door.exchange.currentChat = 1;
   EXPECT_EQ(enterChat(f.door), EnterResult::chatFull);
