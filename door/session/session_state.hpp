@@ -120,6 +120,7 @@ struct SessionState {
   std::string waitingMessageFile;   // the node message the time check found
   bool showingMessage = false;
   bool ownNodeFileStuck = false;
+  int nodeFileNotReady = 0;         // looks that found the node message still being written
   ExitReason exitReason = ExitReason::normal;
   bool abruptExit = false;
   int32_t sessionMessages = 0;      // messages saved from the window in this call

@@ -109,6 +109,22 @@ bool pageEnd(Door& door, bool more, std::string& key) {
   }
 }
 
+// A node message the other line (or the BBS) is still writing: it holds the file open
+// without sharing, or has created it but written nothing yet. Shown now, it would appear
+// empty and then be deleted, and the message would be lost.
+bool stillBeingWritten(platform::Files& files, const std::string& path) {
+  using namespace platform;
+  if (files.fileSize(path) == 0) return true;
+  Handle h = noHandle;
+  const int err = files.open(path, Access::read, Share::denyNone, openExisting, h);
+  if (err == 0) files.close(h);
+  return isBusy(err);
+}
+
+// Looks (one per semaphore scan, about 5 seconds apart) a node message may still be being
+// written; after that it is shown as it is, so an empty or stuck file does not stay forever.
+constexpr int nodeFileLooks = 3;
+
 }  // namespace
 
 std::string viewerLine(const Door& door, const std::string& line, bool& endsSession) {
@@ -151,6 +167,11 @@ std::string showTextFile(Door& door, const std::string& file) {
     s.messageWaiting = false;
     return {};
   }
+  if (nodeMessage && stillBeingWritten(files, path) && ++s.nodeFileNotReady < nodeFileLooks) {
+    s.messageWaiting = false;  // looked at again at the next scan
+    return {};
+  }
+  s.nodeFileNotReady = 0;
   std::string lastKey;
   const bool chatShown = s.inChat && door.windows.chatScreenUp;
   door.windows.chatScreenUp = false;

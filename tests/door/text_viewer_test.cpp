@@ -258,5 +258,44 @@ TEST_P(ViewerLine, Rewrites) {
 INSTANTIATE_TEST_SUITE_P(Lines, ViewerLine, testing::ValuesIn(lineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// A node message the other line is still writing (held open without sharing, or created and
+// still empty) is left for the next look instead of being shown empty and deleted; one that
+// stays that way is given up after a few looks.
+TEST(TextViewer, AMessageStillBeingWrittenWaitsForTheNextLook) {
+  Viewer v;
+  v.nodeMessage("NODE3.RA", "");
+  platform::PosixFiles writer;
+  platform::Handle h = platform::noHandle;
+  ASSERT_EQ(writer.open(v.file, platform::Access::write, platform::Share::denyAll, platform::openExisting, h), 0);
+  for (int look = 0; look < 2; ++look) {
+    v.door.session.messageWaiting = true;
+    const size_t before = v.mark();
+    EXPECT_EQ(v.view(), -1);
+    EXPECT_EQ(v.sentSince(before), "") << "look " << look;
+    EXPECT_FALSE(v.door.session.messageWaiting);
+    EXPECT_TRUE(v.dir.exists("NODE3.RA"));
+  }
+  const std::string text = "Come and chat\r\n";
+  ASSERT_EQ(writer.write(h, 0, text.data(), text.size()), 0);
+  writer.close(h);
+  v.door.session.messageWaiting = true;
+  v.then(finished, "\r");
+  EXPECT_EQ(v.view(), -1);
+  EXPECT_EQ(v.row(2), "Come and chat");
+  EXPECT_FALSE(v.dir.exists("NODE3.RA"));
+
+  // Empty for good: shown (empty) and deleted at the third look.
+  v.nodeMessage("NODE3.RA", "");
+  for (int look = 0; look < 2; ++look) {
+    v.door.session.messageWaiting = true;
+    EXPECT_EQ(v.view(), -1);
+    EXPECT_TRUE(v.dir.exists("NODE3.RA"));
+  }
+  v.door.session.messageWaiting = true;
+  v.then(finished, "\r");
+  EXPECT_EQ(v.view(), -1);
+  EXPECT_FALSE(v.dir.exists("NODE3.RA"));
+}
 }  // namespace
 }  // namespace gabbler

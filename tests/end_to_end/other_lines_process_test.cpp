@@ -54,8 +54,9 @@ TEST(OtherLinesProcess, AskedCallerSeesTheInvitationAndTheFileGoes) {
 
   // Line 2's periodic check finds the file while its caller sits in the chat menu.
   ASSERT_TRUE(test::shows(bob, "There is a message for you from ANN LEE on node 1:"));
-  EXPECT_TRUE(bob.screen().contains("\"Please come and join me for a Chat in Gabbler\""));
+  // The page's last line first: the lines before it are on the screen by then.
   ASSERT_TRUE(test::shows(bob, "Press [ENTER] when finished"));
+  EXPECT_TRUE(bob.screen().contains("\"Please come and join me for a Chat in Gabbler\""));
   bob.type("\r");
   EXPECT_TRUE(test::eventually([&] { return !home.exists("NODE2.RA"); }));
   bob.type("\r");

@@ -106,6 +106,10 @@ struct Line {
   // When this line's door was last killed (SIGKILL), or never: what it left in the files
   // is taken back only when another door next claims a channel or looks at a chat.
   std::optional<Clock::time_point> killedAt;
+  // What that killed door may have left: its slot in this chat, and its channel until a
+  // later door on this line enters a chat (claiming a channel takes the line's dead one back).
+  int killedInChat = 0;
+  bool enteredSinceKill = false;
   // Typing.
   std::string word;  // the word being typed, what is left of it
   int wordNumber = 0;
@@ -292,6 +296,8 @@ struct Soak {
         note(l, "killed");
         l.killed = true;
         l.killedAt = Clock::now();
+        l.killedInChat = l.chat;
+        l.enteredSinceKill = false;
         ++counts.kills;
         enter(l, State::leaving);
         return;
@@ -414,6 +420,7 @@ struct Soak {
         if (answered(l, ownWindowTitle)) {
           enter(l, State::inChat);
           l.entered = now;
+          l.enteredSinceKill = true;
           l.words.clear();
           l.firstWord = 0;
           l.word.clear();
@@ -561,20 +568,29 @@ struct Soak {
     }
     // What a killed door left is taken back by the next door that claims a channel or looks
     // at the chat; after the last hang-up nobody came, so it is counted, not a violation
-    // (its liveness lock is free: the next claim takes it).
-    auto lastKilled = [&](int line) {
-      return line >= 1 && line <= int(lines.size()) && lines[size_t(line - 1)].killed;
+    // (its liveness lock is free: the next claim takes it). A later caller on the same line
+    // who never entered a chat did not claim a channel, so did not take it back either.
+    auto lineAt = [&](int line) -> const Line* {
+      return line >= 1 && line <= int(lines.size()) ? &lines[size_t(line - 1)] : nullptr;
+    };
+    auto channelLeftByKilled = [&](int line) {
+      const Line* l = lineAt(line);
+      return l && l->killedAt && !l->enteredSinceKill;
+    };
+    auto slotLeftByKilled = [&](const soak::Member& m) {
+      const Line* l = lineAt(m.line);
+      return l && l->killedAt && l->killedInChat == m.chat;
     };
     soak::Snapshot snapshot;
     if (soak::readSnapshot(home.path(), snapshot)) {
       for (size_t c = 0; c < snapshot.channels.size(); ++c)
-        if (snapshot.channels[c] != '\0' && lastKilled(uint8_t(snapshot.channels[c])))
+        if (snapshot.channels[c] != '\0' && channelLeftByKilled(uint8_t(snapshot.channels[c])))
           ++counts.leftByKilled;
         else if (snapshot.channels[c] != '\0')
           violation("channel still marked at the end", "channel " + std::to_string(c + 1) + " by line " +
                                                            std::to_string(uint8_t(snapshot.channels[c])));
       for (const soak::Member& m : soak::membersOf(snapshot.chats, chats))
-        if (lastKilled(m.line)) ++counts.leftByKilled;
+        if (slotLeftByKilled(m)) ++counts.leftByKilled;
         else violation("member still listed at the end", m.name + " in chat " + std::to_string(m.chat));
     }
   }
