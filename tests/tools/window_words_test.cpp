@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"StartOfTheNextWordAcrossATens", {"ab8 ab9 ab1"}, {8, 9}, {}, 9},
         WindowCase{"AGap", {"ab17 ab21 ab22"}, {17, 21, 22}, {{21, 17}}, 22},
         WindowCase{"ShownTwice", {"ab14 ab15 ab", "ab14 ab15 ab16"}, {14, 15, 14, 15, 16}, {{14, 15}}, 16},
+        WindowCase{"AKilledDoorsLastWordAndTheNextDoorsFirst", {"ab22 ab23ab25 ab26"}, {22, 23, 25, 26}, {{25, 23}}, 26},
+        WindowCase{"OthersTextGluedIsPassedOver", {"ab3 ab4xab5 ab6"}, {3, 6}, {{6, 3}}, 6},
         WindowCase{"AnOlderLastWordIsNoStart", {"ab40 ab41 ab3"}, {40, 41, 3}, {{3, 41}}, 3},
         WindowCase{"TouchingTheLastColumn",
                    {full + std::string(11, ' ') + "ab16"},

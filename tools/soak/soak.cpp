@@ -110,6 +110,8 @@ struct Line {
   // later door on this line enters a chat (claiming a channel takes the line's dead one back).
   int killedInChat = 0;
   bool enteredSinceKill = false;
+  // His words a kill may have taken with it: typed, but maybe not yet in the exchange files.
+  std::set<int> lostWithKill;
   // Typing.
   std::string word;  // the word being typed, what is left of it
   int wordNumber = 0;
@@ -298,6 +300,10 @@ struct Soak {
         l.killedAt = Clock::now();
         l.killedInChat = l.chat;
         l.enteredSinceKill = false;
+        // The door sends typed text a moment later (at once when idle, but a loaded machine
+        // runs it late): his last word and whatever he finished in the last seconds.
+        for (const Word& word : l.words)
+          if (secondsSince(word.finished) < 2 || &word == &l.words.back()) l.lostWithKill.insert(word.number);
         ++counts.kills;
         enter(l, State::leaving);
         return;
@@ -489,6 +495,15 @@ struct Soak {
     return true;
   }
 
+  // Words `before` and `n` shown in turn, with only words his killed door took with it
+  // between them.
+  static bool lostWithKill(const Line& w, int before, int n) {
+    if (n <= before) return false;
+    for (int k = before + 1; k < n; ++k)
+      if (!w.lostWithKill.count(k)) return false;
+    return true;
+  }
+
   void checkScreens() {
     for (Line& v : lines) {
       if (v.state != State::inChat || secondsSince(v.entered) < o.grace) continue;
@@ -506,6 +521,7 @@ struct Soak {
         }
         ++counts.windowChecks;
         for (const auto& [n, before] : shown.outOfOrder) {
+          if (lostWithKill(w, before, n)) continue;
           const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
                                      ": word " + std::to_string(n) + " after " + std::to_string(before);
           violation("text lost or out of order", detail);

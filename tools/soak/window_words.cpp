@@ -1,6 +1,7 @@
 #include "tools/soak/window_words.hpp"
 
 #include <cstdlib>
+#include <vector>
 
 namespace gabbler::soak {
 
@@ -12,6 +13,21 @@ int numberOf(const std::string& word, const std::string& id) {
   for (size_t i = id.size(); i < word.size(); ++i)
     if (word[i] < '0' || word[i] > '9') return -1;
   return std::atoi(word.c_str() + id.size());
+}
+
+// A killed door's last space never left it, so his next door's first word follows his last
+// one without a space ("ab23ab25"): such a run of his words is read as its words.
+std::vector<std::string> ownWords(const std::string& token, const std::string& id) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at = token.find(id, id.size()); at != std::string::npos; at = token.find(id, at + id.size())) {
+    parts.push_back(token.substr(from, at - from));
+    from = at;
+  }
+  parts.push_back(token.substr(from));
+  for (const std::string& part : parts)
+    if (numberOf(part, id) < 0) return {token};
+  return parts;
 }
 
 }  // namespace
@@ -29,7 +45,8 @@ WindowWords readWindowWords(const std::vector<std::string>& rows, const std::str
     }
     if (!words.empty() && int(row.size()) >= columns) words.pop_back();
     for (const std::string& word : words)
-      if (word.back() != '_') shown.push_back(word);
+      if (word.back() != '_')
+        for (const std::string& part : ownWords(word, id)) shown.push_back(part);
   }
   WindowWords result;
   for (const std::string& word : shown) {
