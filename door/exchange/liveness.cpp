@@ -18,7 +18,22 @@ namespace gabbler {
 
 using namespace platform;
 
+bool chatsListChannel(Door& door, int channel);
+
 namespace {
+
+// A channel nobody is on says "not in a chat" (255, 0) in its event record.
+bool clearNotifyRecord(Door& door, int channel) {
+  Handle notify = noHandle;
+  if (door.os.files->open(exchangePath(door, notifyFileName), Access::readWrite, Share::denyNone,
+                          openExisting, notify) != dosError::none)
+    return false;
+  const uint8_t notInChat[2] = {notifyNotInChat, 0};
+  const bool written =
+      door.os.files->write(notify, notifyRecordOffset(channel), notInChat, 2) == dosError::none;
+  door.os.files->close(notify);
+  return checkExchange(door, written, "Error writing", notifyFileName);
+}
 
 bool slotIsFree(const uint8_t* slot) {
   return std::all_of(slot, slot + 40, [](uint8_t b) { return b == ' '; });
@@ -74,6 +89,35 @@ void tellSurvivors(Door& door, int chat, int deadChannel, const std::vector<int>
   }
   unlockChat(door, chat);
   door.os.files->close(notify);
+}
+
+// After their slots went, the dead members' channels go too: a claim passes over a dead
+// channel that a chat still lists, and without this its mark would stay (a second channel
+// of that line for the checks) until some later claim. One attempt at the exclusive open,
+// under which no claim runs: when it is busy, the next claim takes the channel back.
+void freeDeadChannels(Door& door, const std::vector<DeadMember>& gone) {
+  Handle h = noHandle;
+  if (gone.empty() || door.os.files->open(exchangePath(door, channelsFileName), Access::readWrite,
+                                          Share::denyAll, openExisting, h) != dosError::none)
+    return;
+  Handle live = openLivenessFile(door);
+  for (const DeadMember& m : gone) {
+    if (!validChannel(door, m.channel)) continue;
+    uint8_t mark = 0;
+    size_t got = 0;
+    if (door.os.files->read(h, m.channel - 1, &mark, 1, got) != dosError::none || got != 1 || mark == 0)
+      continue;
+    // Claimed again since (its lock held), or listed again: not ours to free.
+    if (channelLiveness(door, live, m.channel) != Liveness::free || chatsListChannel(door, m.channel))
+      continue;
+    if (!clearNotifyRecord(door, m.channel)) continue;
+    const uint8_t freeMark = 0;
+    if (door.os.files->write(h, m.channel - 1, &freeMark, 1) != dosError::none) continue;
+    writeLog(door, "Freed channel " + decimal(m.channel) + " of line " + decimal(mark == 255 ? 0 : mark) +
+                       ", left by a door that is gone");
+  }
+  if (live != noHandle) door.os.files->close(live);
+  door.os.files->close(h);
 }
 
 }  // namespace
@@ -199,6 +243,8 @@ std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach) {
       dropped.push_back(m);
     }
   }
+  // A claim (which has CHANNELS.CHT open itself) frees the one channel it takes back.
+  if (logEach) freeDeadChannels(door, dropped);
   return dropped;
 }
 
@@ -230,16 +276,7 @@ bool clearDeadChannel(Door& door, int channel, uint8_t mark) {
   if (chatsListChannel(door, channel)) return false;
   // Nobody sends to a channel that is not in a chat; the new owner empties the code
   // when it enters.
-  Handle notify = noHandle;
-  if (door.os.files->open(exchangePath(door, notifyFileName), Access::readWrite, Share::denyNone,
-                          openExisting, notify) == dosError::none) {
-    const uint8_t notInChat[2] = {notifyNotInChat, 0};
-    checkExchange(door,
-                  door.os.files->write(notify, notifyRecordOffset(channel), notInChat, 2) ==
-                      dosError::none,
-                  "Error writing", notifyFileName);
-    door.os.files->close(notify);
-  }
+  clearNotifyRecord(door, channel);
   writeLog(door, "Reclaimed channel " + decimal(channel) + " of line " +
                      decimal(mark == 255 ? 0 : mark) + ", left by a door that is gone");
   return true;

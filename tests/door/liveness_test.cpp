@@ -66,8 +66,13 @@ TEST(Liveness, AClaimPassesOverADeadChannelStillListedInAChat) {
   EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\x07\x08\x03\0", 4));
   EXPECT_EQ(f.chatRecord(1), chatBefore);
   EXPECT_EQ(f.log().find("Reclaimed"), std::string::npos) << f.log();
-  // The next look at the chats takes him out; then his channel can be claimed again.
+  // The next look at the chats takes him out and frees his channel, so that his line does
+  // not seem to hold two; then it can be claimed again.
   releaseChannel(f.door, 3);
+  EXPECT_EQ(dropDeadMembers(f.door).size(), 1u);
+  EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\0\x08\0\0", 4));
+  EXPECT_EQ(f.bytes("NOTIFY.CHT").substr(0, 2), std::string("\xFF\0", 2));
+  EXPECT_EQ(occurrences(f.log(), "Freed channel 1 of line 7, left by a door that is gone"), 1u) << f.log();
   EXPECT_EQ(claimChannel(f.door), 1);
   EXPECT_EQ(f.chatRecord(1), chatHeader(1, 0, 0, "20:00:00", "Weather") +
                                  memberSlot("Bob", "", 2, 24, 8) + std::string(755 - 95, ' '));
@@ -160,11 +165,33 @@ TEST(Liveness, LookingAtTheChatsDropsDeadMembersOnly) {
                                  memberSlot("Eve", "", 5, 24, 11) + std::string(755 - 183, ' '));
   // Left empty: open again, no sysop request; subject and start time stay.
   EXPECT_EQ(f.chatRecord(3), chatHeader(1, 0, 0, "20:00:00", "Alone") + std::string(755 - 51, ' '));
-  // Ann and Odd had empty records and are told; Eve's record still held an event.
-  EXPECT_EQ(f.bytes("NOTIFY.CHT"), std::string("\x0F\x02\0\0\0\0\x0F\x02\x05\x01\0\xFF", 12));
+  // Ann and Odd had empty records and are told; Eve's record still held an event. The dead
+  // door's channel is freed ("not in a chat"); the one line 20 runs on stays his.
+  EXPECT_EQ(f.bytes("NOTIFY.CHT"), std::string("\x0F\x02\xFF\0\0\0\x0F\x02\x05\x01\0\xFF", 12));
+  EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\x07\0\x14\0\x0B\0", 6));
   EXPECT_EQ(occurrences(f.log(), "without leaving"), 3u) << f.log();
+  EXPECT_EQ(occurrences(f.log(), "Freed channel"), 1u) << f.log();
   // Nothing more to do a second time.
   EXPECT_TRUE(dropDeadMembers(f.door).empty());
+}
+
+// Freeing the dead members' channels is a tidy-up: when CHANNELS.CHT is busy (a claim
+// holds it), the slots still go and the mark waits for the next claim.
+TEST(Liveness, ABusyChannelTableLeavesTheDeadChannelForTheNextClaim) {
+  DeadBesideBob f;
+  // Another door has the table open for a moment (a release).
+  platform::PosixFiles other;
+  platform::Handle h = platform::noHandle;
+  ASSERT_EQ(other.open(f.dir / "CHANNELS.CHT", platform::Access::write, platform::Share::denyNone,
+                       platform::openExisting, h),
+            0);
+  EXPECT_EQ(dropDeadMembers(f.door).size(), 1u);
+  EXPECT_EQ(f.chatRecord(1), chatHeader(1, 0, 0, "20:00:00", "Weather") +
+                                 memberSlot("Bob", "", 2, 24, 8) + std::string(755 - 95, ' '));
+  EXPECT_EQ(f.bytes("CHANNELS.CHT"), std::string("\x07\x08\0\0", 4));
+  EXPECT_EQ(f.log().find("Error"), std::string::npos) << f.log();
+  other.close(h);
+  EXPECT_EQ(claimChannel(f.door), 1);
 }
 
 TEST(Liveness, TheStaleEntryRefusalIsOnlyForARunningDoorOnTheSameLine) {

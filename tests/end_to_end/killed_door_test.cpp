@@ -175,7 +175,8 @@ TEST_F(KilledDoor, ANewDoorOnTheSameLineEntersAtOnceAndTheOthersSeeTheDeadOneHan
     return n[0] == '\0' && n[2] == '\0';
   }));
   const std::string log = home.read("GB3.LOG");
-  EXPECT_NE(log.find("Reclaimed channel 2 of line 3"), std::string::npos) << log;
+  // Taken back by the chat menu's look at the chats, before the new door claimed it.
+  EXPECT_NE(log.find("Freed channel 2 of line 3, left by a door that is gone"), std::string::npos) << log;
   leaveAll();
 }
 
