@@ -106,10 +106,8 @@ struct Line {
   // When this line's door was last killed (SIGKILL), or never: what it left in the files
   // is taken back only when another door next claims a channel or looks at a chat.
   std::optional<Clock::time_point> killedAt;
-  // What that killed door may have left: its slot in this chat, and its channel until a
-  // later door on this line enters a chat (claiming a channel takes the line's dead one back).
+  // The chat that killed door was in: its slot there may be left.
   int killedInChat = 0;
-  bool enteredSinceKill = false;
   // His words a kill may have taken with it: typed, but maybe not yet in the exchange files.
   std::set<int> lostWithKill;
   // Typing.
@@ -299,7 +297,6 @@ struct Soak {
         l.killed = true;
         l.killedAt = Clock::now();
         l.killedInChat = l.chat;
-        l.enteredSinceKill = false;
         // The door sends typed text a moment later (at once when idle, but a loaded machine
         // runs it late): his last word and whatever he finished in the last seconds.
         for (const Word& word : l.words)
@@ -426,7 +423,6 @@ struct Soak {
         if (answered(l, ownWindowTitle)) {
           enter(l, State::inChat);
           l.entered = now;
-          l.enteredSinceKill = true;
           l.words.clear();
           l.firstWord = 0;
           l.word.clear();
@@ -584,14 +580,14 @@ struct Soak {
     }
     // What a killed door left is taken back by the next door that claims a channel or looks
     // at the chat; after the last hang-up nobody came, so it is counted, not a violation
-    // (its liveness lock is free: the next claim takes it). A later caller on the same line
-    // who never entered a chat did not claim a channel, so did not take it back either.
+    // (its liveness lock is free: the next claim takes it). A later door on the same line
+    // takes it back only when it claims a channel or drops the slot, and may do neither.
     auto lineAt = [&](int line) -> const Line* {
       return line >= 1 && line <= int(lines.size()) ? &lines[size_t(line - 1)] : nullptr;
     };
     auto channelLeftByKilled = [&](int line) {
       const Line* l = lineAt(line);
-      return l && l->killedAt && !l->enteredSinceKill;
+      return l && l->killedAt;
     };
     auto slotLeftByKilled = [&](const soak::Member& m) {
       const Line* l = lineAt(m.line);
