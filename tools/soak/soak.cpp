@@ -108,6 +108,9 @@ struct Line {
   std::optional<Clock::time_point> killedAt;
   // The chat that killed door was in: its slot there may be left.
   int killedInChat = 0;
+  // When he began a one-liner to each line: the receiver's door clears his window to show
+  // it, taking what he typed before (and, when its event poll comes late, just after) away.
+  std::map<int, Clock::time_point> oneLinerTo;
   // His words a kill may have taken with it: typed, but maybe not yet in the exchange files.
   std::set<int> lostWithKill;
   // Typing.
@@ -338,6 +341,7 @@ struct Soak {
           l.after = State::inChat;
           ++counts.oneLiners;
           note(l, "one-liner to line " + std::to_string(to));
+          l.oneLinerTo[to] = Clock::now();
           return enter(l, State::script);
         }
       }
@@ -528,8 +532,12 @@ struct Soak {
         // Every word he finished while both were in the chat, long enough ago, is there.
         int due = -1;
         const auto both = std::max(v.entered, w.entered) + std::chrono::seconds(2);
+        auto cleared = w.oneLinerTo.find(v.number);
+        const auto since = cleared == w.oneLinerTo.end()
+                               ? both
+                               : std::max(both, cleared->second + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.grace)));
         for (const Word& word : w.words)
-          if (word.finished > both && secondsSince(word.finished) > o.grace) due = word.number;
+          if (word.finished > since && secondsSince(word.finished) > o.grace) due = word.number;
         if (due >= 0 && last < due) {
           const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
                                      ": word " + std::to_string(due) + " missing, last shown " + std::to_string(last);
