@@ -332,9 +332,10 @@ struct Soak {
           if (m.chat == l.chat && m.line != l.number) others.push_back(m.line);
         if (!others.empty()) {
           const int to = others[size_t(uniform(0, int(others.size()) - 1))];
-          l.steps = {{"", escape + "MO"}, {"Send to (BBSLine) : ", std::to_string(to) + "\r"},
-                     // He may have left since the last look: the door says so and
-                     // goes back to the chat.
+          l.steps = {{"", escape + "MO"},
+                     // The last look (up to a second old) may have shown members who have
+                     // left since: the door says so and goes back to the chat.
+                     {"Send to (BBSLine) : ", std::to_string(to) + "\r", {"No other chatters present to send it to"}},
                      {"Message: ", "Hello from " + std::to_string(l.number) + "\r",
                       {"BBSLine not in this chat", "That user has just left"}},
                      {backInChat, ""}};
