@@ -129,6 +129,7 @@ struct Line {
 struct Counts {
   long sessions = 0, entries = 0, leaves = 0, hangUps = 0, kills = 0, subjects = 0, oneLiners = 0;
   long characters = 0, words = 0, looks = 0, windowChecks = 0, stalls = 0;
+  long midRedraw = 0;  // looks at a viewer whose door was still drawing his chat screen
   long leftByKilled = 0;  // channels and slots killed doors left at the end, for the next claim
   std::map<std::string, long> violations;
   std::map<std::string, std::string> firstDetail;
@@ -508,6 +509,12 @@ struct Soak {
   void checkScreens() {
     for (Line& v : lines) {
       if (v.state != State::inChat || secondsSince(v.entered) < o.grace) continue;
+      // A screen being drawn again (a member came or went) shows only the windows above the
+      // point the door has reached; the own window comes last. Judged at the next look.
+      if (!v.caller->screen().contains(ownWindowTitle)) {
+        ++counts.midRedraw;
+        continue;
+      }
       for (Line& w : lines) {
         if (&w == &v || w.chat != v.chat || !staying(w)) continue;
         if (secondsSince(w.entered) < 2) continue;
@@ -665,6 +672,7 @@ struct Soak {
                 c.subjects, c.oneLiners);
     std::printf("  looks at the exchange files %ld, windows checked %ld, stalled callers %ld\n", c.looks,
                 c.windowChecks, c.stalls);
+    std::printf("  looks at a screen still being drawn (judged at the next look) %ld\n", c.midRedraw);
     if (c.kills > 0)
       std::printf("  left at the end by killed doors for the next claim to take back: %ld\n", c.leftByKilled);
     std::printf("  violations %ld\n", violations());
