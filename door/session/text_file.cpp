@@ -165,6 +165,7 @@ std::string showTextFile(Door& door, const std::string& file) {
     showStatus(door, "File not found");
     writeLog(door, "File not found  (" + path + ")");
     s.messageWaiting = false;
+    s.nodeFileNotReady = 0;
     return {};
   }
   if (nodeMessage && stillBeingWritten(files, path) && ++s.nodeFileNotReady < nodeFileLooks) {
