@@ -165,9 +165,11 @@ TEST(MacrosEndToEnd, TheOtherMemberSeesTheReplacementNeverTheCompletingKey) {
   ASSERT_TRUE(test::shows(*ann, "BOB JONES"));
   ann->type("a qz.");
   test::Callers both = {ann.get(), bob.get()};
-  ASSERT_TRUE(test::waitAll(both, [&] { return bob->screen().contains("a quite a zebra."); }))
-      << bob->screen().dump();
-  EXPECT_TRUE(ann->screen().contains("a quite a zebra."));
+  // Both screens: Ann's door passes the text on before it flushes its own echo, so on a
+  // loaded machine Bob may see it first.
+  ASSERT_TRUE(test::waitAll(both, [&] {
+    return bob->screen().contains("a quite a zebra.") && ann->screen().contains("a quite a zebra.");
+  })) << bob->screen().dump() << ann->screen().dump();
   // The q went out and was taken back; the z that completed the macro never went out.
   // Bob's line carried one z only, the one of "zebra".
   EXPECT_EQ(std::count(bob->raw().begin(), bob->raw().end(), 'z'), 1) << bob->raw();
