@@ -106,8 +106,10 @@ struct Line {
   // When this line's door was last killed (SIGKILL), or never: what it left in the files
   // is taken back only when another door next claims a channel or looks at a chat.
   std::optional<Clock::time_point> killedAt;
-  // The chat that killed door was in: its slot there may be left.
-  int killedInChat = 0;
+  // The chats his killed doors were in: their slots there may be left.
+  std::set<int> killedInChats;
+  // Since when his chat screen has been seen without its own window (being drawn), if so.
+  std::optional<Clock::time_point> drawingSince;
   // When he began a one-liner to each line: the receiver's door clears his window to show
   // it, taking what he typed before (and, when its event poll comes late, just after) away.
   std::map<int, Clock::time_point> oneLinerTo;
@@ -300,7 +302,7 @@ struct Soak {
         note(l, "killed");
         l.killed = true;
         l.killedAt = Clock::now();
-        l.killedInChat = l.chat;
+        l.killedInChats.insert(l.chat);
         // The door sends typed text a moment later (at once when idle, but a loaded machine
         // runs it late): his last word and whatever he finished in the last seconds.
         for (const Word& word : l.words)
@@ -508,13 +510,23 @@ struct Soak {
 
   void checkScreens() {
     for (Line& v : lines) {
-      if (v.state != State::inChat || secondsSince(v.entered) < o.grace) continue;
+      if (v.state != State::inChat || secondsSince(v.entered) < o.grace) {
+        v.drawingSince.reset();
+        continue;
+      }
       // A screen being drawn again (a member came or went) shows only the windows above the
       // point the door has reached; the own window comes last. Judged at the next look.
       if (!v.caller->screen().contains(ownWindowTitle)) {
         ++counts.midRedraw;
+        if (!v.drawingSince) v.drawingSince = Clock::now();
+        // A redraw that never ends is a fault of its own.
+        if (secondsSince(*v.drawingSince) > 2 * o.grace) {
+          violation("chat screen not drawn", "line " + std::to_string(v.number));
+          v.drawingSince.reset();
+        }
         continue;
       }
+      v.drawingSince.reset();
       for (Line& w : lines) {
         if (&w == &v || w.chat != v.chat || !staying(w)) continue;
         if (secondsSince(w.entered) < 2) continue;
@@ -607,7 +619,7 @@ struct Soak {
     };
     auto slotLeftByKilled = [&](const soak::Member& m) {
       const Line* l = lineAt(m.line);
-      return l && l->killedAt && l->killedInChat == m.chat;
+      return l && l->killedAt && l->killedInChats.count(m.chat);
     };
     soak::Snapshot snapshot;
     if (soak::readSnapshot(home.path(), snapshot)) {
