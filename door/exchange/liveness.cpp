@@ -178,7 +178,7 @@ void dropLiveness(Door& door) {
   door.exchange.livenessFile = noHandle;
 }
 
-std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach) {
+std::vector<DeadMember> dropDeadMembers(Door& door, bool fromClaim) {
   std::vector<DeadMember> dropped;
   // Never while this door has CHATS.CHT open itself: the exclusive open would wait for it.
   if (door.exchange.chatsFile != noHandle) return dropped;
@@ -236,7 +236,7 @@ std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach) {
     }
     closeChats(door);
     for (const DeadMember& m : gone) {
-      if (logEach)
+      if (!fromClaim)
         writeLog(door, "Line " + decimal(m.lineNumber) + " left chat " + chatLetter(k) +
                            " without leaving (channel " + decimal(m.channel) + "), taken out");
       tellSurvivors(door, k, m.channel, survivors);
@@ -244,7 +244,7 @@ std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach) {
     }
   }
   // A claim (which has CHANNELS.CHT open itself) frees the one channel it takes back.
-  if (logEach) freeDeadChannels(door, dropped);
+  if (!fromClaim) freeDeadChannels(door, dropped);
   return dropped;
 }
 
@@ -270,7 +270,7 @@ bool chatsListChannel(Door& door, int channel) {
 }
 
 bool clearDeadChannel(Door& door, int channel, uint8_t mark) {
-  dropDeadMembers(door, false);
+  dropDeadMembers(door, true);
   // A slot that could not be taken out would show the new owner's text in the dead
   // member's window: such a channel waits for a later claim or look at the chats.
   if (chatsListChannel(door, channel)) return false;

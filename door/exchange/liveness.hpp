@@ -55,11 +55,11 @@ struct DeadMember {
 
 // Drops every member slot, in every chat, that memberIsDead; the remaining members of each such chat are sent " has hung up"
 // (event 15) with the dead member's channel as sender. Each record is rewritten under
-// the exclusive open of CHATS.CHT and tested again there; `logEach` logs a line for each
-// and then frees the dropped members' channels (when CHANNELS.CHT can be had at once;
-// false from a claim, which holds that file). Does nothing while this door has CHATS.CHT
-// open. Gives the members dropped.
-std::vector<DeadMember> dropDeadMembers(Door& door, bool logEach = true);
+// the exclusive open of CHATS.CHT and tested again there. Logs a line for each and then
+// frees the dropped members' channels (when CHANNELS.CHT can be had at once), except
+// `fromClaim`: a claim holds that file and logs the one channel it takes back itself. Does
+// nothing while this door has CHATS.CHT open. Gives the members dropped.
+std::vector<DeadMember> dropDeadMembers(Door& door, bool fromClaim = false);
 
 // claimChannel's part: channel `channel`, marked for line byte `mark`, is dead. Drops
 // what its door left (member slots, its notification record becomes 255, 0) and logs one

@@ -501,7 +501,7 @@ struct Soak {
 
   // Words `before` and `n` shown in turn, with only words his killed door took with it
   // between them.
-  static bool lostWithKill(const Line& w, int before, int n) {
+  static bool onlyKilledWordsBetween(const Line& w, int before, int n) {
     if (n <= before) return false;
     for (int k = before + 1; k < n; ++k)
       if (!w.lostWithKill.count(k)) return false;
@@ -541,7 +541,7 @@ struct Soak {
         }
         ++counts.windowChecks;
         for (const auto& [n, before] : shown.outOfOrder) {
-          if (lostWithKill(w, before, n)) continue;
+          if (onlyKilledWordsBetween(w, before, n)) continue;
           const std::string detail = "line " + std::to_string(w.number) + " on line " + std::to_string(v.number) +
                                      ": word " + std::to_string(n) + " after " + std::to_string(before);
           violation("text lost or out of order", detail);
